@@ -1,0 +1,73 @@
+#pragma once
+// The one user-interface thread: queued input, timers and presenting, shared by both hosts.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace platform {
+
+// Key codes the game sees.
+enum KeyCode : int { KeyReturn = 13, KeySpace = 32, KeyEscape = 27 };
+
+struct InputEvent {
+    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu } kind;
+    int x = 0, y = 0;    // client pixels
+    int key = 0;         // KeyDown
+    int shift = 0;
+    MenuItem* item = nullptr;  // Menu
+    Form* form = nullptr;      // the window it belongs to (nullptr: the main form)
+};
+
+// Thrown by Host::End to end the program at once, from wherever it is called.
+struct ProgramEnd {
+    int code = 0;
+};
+
+class Host;
+
+class EventLoop {
+public:
+    explicit EventLoop(Host& host) : host_(host) {}
+
+    void setMainForm(Form& form);
+    Form* mainForm() const { return main_; }
+    void addTimer(Timer& t);
+    const std::vector<Timer*>& timers() const { return timers_; }
+
+    void post(const InputEvent& e) { queue_.push_back(e); }
+    bool hasPending() const { return !queue_.empty(); }
+
+    // Processes every pending event and due timer, then returns (the toolkit's DoEvents).
+    void DoEvents();
+    // One round of the loop: pending input, due timers, present.
+    void runOnce();
+    // When the next enabled timer is due (UINT64_MAX when none).
+    uint64_t nextDue() const;
+    uint64_t now() const;
+
+    // A modal window: input to other forms is dropped while it is up.
+    void pushModal(Form& f) { modal_.push_back(&f); }
+    void popModal() { if (!modal_.empty()) modal_.pop_back(); }
+    Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
+
+    void dispatch(const InputEvent& e);
+    void runDueTimers();
+
+    // The last pointer position over the main form, for the cursor.
+    int mouseX = -1, mouseY = -1;
+
+private:
+    Host& host_;
+    Form* main_ = nullptr;
+    std::vector<Timer*> timers_;
+    std::deque<InputEvent> queue_;
+    std::vector<Form*> modal_;
+    Control* pressed_ = nullptr;
+    bool pressedOnForm_ = false;
+};
+
+}  // namespace platform

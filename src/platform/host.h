@@ -1,0 +1,66 @@
+#pragma once
+// What the game needs of the machine it runs on: a clock, the screen, modal windows, the shell, sound,
+// and ending the program. SdlHost is the real window; HeadlessHost runs the same controls for tests.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/event_loop.h"
+
+namespace platform {
+
+class AudioSystem;
+class MediaControl;
+
+struct ScreenInfo {
+    int widthPx = 1024;
+    int heightPx = 768;
+    int twipsPerPixelX = 15;
+    int twipsPerPixelY = 15;
+};
+
+// Message box styles and answers of the original toolkit.
+enum MsgBoxStyle : int { vbQuestion = 32, vbCancelTryContinue = 6 };
+enum MsgBoxResult : int { IDCANCEL = 2, IDTRYAGAIN = 10, IDCONTINUE = 11, IDOK = 1 };
+
+class Host {
+public:
+    Host();
+    virtual ~Host();
+
+    EventLoop& loop() { return loop_; }
+    virtual uint64_t nowMs() const = 0;
+    virtual ScreenInfo screen() const = 0;
+    // Moves the platform's pending events into the loop's queue.
+    virtual void pump() = 0;
+    // Shows the main form if anything changed since the last present.
+    virtual void present() = 0;
+    // Waits (really, or on the virtual clock) until input arrives or the next timer is due.
+    virtual void waitForWork() = 0;
+
+    // A modal message box; returns the chosen button, or 0 when it cannot be shown.
+    virtual int MsgBox(const std::u16string& text, const std::u16string& title, int style) = 0;
+    // Shows a second window modally; returns once the window has been unloaded (see unloadForm).
+    virtual void ShowModal(Form& form) = 0;
+    void unloadForm(Form& form);
+    bool isUnloaded(const Form& form) const { return unloaded_ == &form; }
+
+    // Asks the desktop to open an address; does not wait. Runs xdg-open with the address as one argument.
+    virtual void ShellOpen(const std::u16string& address);
+
+    virtual MediaControl& media() = 0;
+
+    // Ends the program at once: no further events or handlers run.
+    [[noreturn]] void End(int code = 0);
+
+    // Runs the event loop until the program ends; returns the exit code.
+    int run();
+
+protected:
+    EventLoop loop_;
+    const Form* unloaded_ = nullptr;
+};
+
+}  // namespace platform

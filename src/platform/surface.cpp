@@ -1,0 +1,195 @@
+// Surfaces and the per-pixel raster operations.
+//
+// The blits run row by row over plain pointers; the inner loops work on blocks of eight pixels with a
+// fixed count so that the compiler turns them into vector code even at -O2, where GCC only vectorises
+// loops it can cover completely. A scalar tail takes the rest of a row.
+
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr Pixel kColourMask = 0x00FFFFFFu;
+constexpr int kBlock = 8;
+
+// The clipped rectangle of one blit: w x h pixels from src (sx, sy) to dst (dx, dy).
+struct BlitArea {
+    int dx, dy, sx, sy, w, h;
+};
+
+// Moves the destination and source origins together so that both rectangles lie inside their surfaces.
+bool clipArea(BlitArea& a, int dstW, int dstH, int srcW, int srcH) {
+    auto clipAxis = [](int& d, int& s, int& n, int dLimit, int sLimit) {
+        if (d < 0) { s -= d; n += d; d = 0; }
+        if (s < 0) { d -= s; n += s; s = 0; }
+        n = std::min({n, dLimit - d, sLimit - s});
+        return n > 0;
+    };
+    return clipAxis(a.dx, a.sx, a.w, dstW, srcW) && clipAxis(a.dy, a.sy, a.h, dstH, srcH);
+}
+
+// One row of each operation. d and s never alias: overlapping blits go through a copy of the source.
+void rowNotCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = ~s[i + k] & kColourMask;
+    for (; i < n; ++i) d[i] = ~s[i] & kColourMask;
+}
+
+void rowPaint(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] |= s[i + k];
+    for (; i < n; ++i) d[i] |= s[i];
+}
+
+void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] &= s[i + k];
+    for (; i < n; ++i) d[i] &= s[i];
+}
+
+// phase[k] is the brush pixel that meets the k-th pixel of this row (the row starts in phase).
+void rowMerge(Pixel* __restrict d, const Pixel* __restrict s, int n, const Pixel* __restrict phase) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = s[i + k] & phase[k];
+    for (; i < n; ++i) d[i] = s[i] & phase[i & 7];
+}
+
+void rowNotInPlace(Pixel* __restrict d, int n) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = ~d[i + k] & kColourMask;
+    for (; i < n; ++i) d[i] = ~d[i] & kColourMask;
+}
+
+void rowMergeInPlace(Pixel* __restrict d, int n, const Pixel* __restrict phase) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] &= phase[k];
+    for (; i < n; ++i) d[i] &= phase[i & 7];
+}
+
+bool rectsOverlap(const BlitArea& a) {
+    return a.dx < a.sx + a.w && a.sx < a.dx + a.w && a.dy < a.sy + a.h && a.sy < a.dy + a.h;
+}
+
+const PatternBrush& blackBrush() {
+    static const PatternBrush black{};
+    return black;
+}
+
+}  // namespace
+
+Surface::Surface(int width, int height, Pixel fill) { resize(width, height, fill); }
+
+void Surface::resize(int width, int height, Pixel fill) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    pixels_.assign(size_t(width_) * size_t(height_), fill & kColourMask);
+    touch();
+}
+
+void Surface::fill(Pixel p) {
+    std::fill(pixels_.begin(), pixels_.end(), p & kColourMask);
+    touch();
+}
+
+void Surface::fillRect(int x, int y, int w, int h, Pixel p) {
+    BlitArea a{x, y, x, y, w, h};
+    if (!clipArea(a, width_, height_, width_, height_)) return;
+    for (int r = 0; r < a.h; ++r) std::fill_n(row(a.dy + r) + a.dx, a.w, p & kColourMask);
+    touch();
+}
+
+void Surface::draw(const Surface& src, int x, int y) {
+    blit(*this, x, y, src.width(), src.height(), src, 0, 0, SRCCOPY);
+}
+
+void Surface::drawStretched(const Surface& src) {
+    if (empty() || src.empty()) return;
+    if (src.width() == width_ && src.height() == height_) {
+        if (&src != this) pixels_ = src.pixels_;
+        touch();
+        return;
+    }
+    std::vector<int> columns(size_t(width_));
+    for (int x = 0; x < width_; ++x) columns[size_t(x)] = int(int64_t(x) * src.width() / width_);
+    std::vector<Pixel> out(pixels_.size());
+    for (int y = 0; y < height_; ++y) {
+        const Pixel* s = src.row(int(int64_t(y) * src.height() / height_));
+        Pixel* d = out.data() + size_t(y) * size_t(width_);
+        for (int x = 0; x < width_; ++x) d[x] = s[columns[size_t(x)]];
+    }
+    pixels_.swap(out);
+    touch();
+}
+
+int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, uint32_t rop,
+             const PatternBrush* brush) {
+    switch (rop) {
+        case SRCCOPY: case NOTSRCCOPY: case SRCPAINT: case SRCAND: case MERGECOPY: break;
+        default: return 0;
+    }
+    BlitArea a{x, y, sx, sy, w, h};
+    if (!clipArea(a, dst.width(), dst.height(), src.width(), src.height())) return 1;
+
+    // A blit within one surface whose rectangles overlap reads a copy, so every pixel sees the source
+    // as it was before the blit (an in-place blit at the same place needs none: it reads each pixel once).
+    const Surface* from = &src;
+    Surface copy;
+    bool inPlace = &src == &dst && a.dx == a.sx && a.dy == a.sy;
+    if (&src == &dst && !inPlace && rectsOverlap(a)) {
+        copy = Surface(a.w, a.h);
+        for (int r = 0; r < a.h; ++r)
+            std::memcpy(copy.row(r), src.row(a.sy + r) + a.sx, size_t(a.w) * sizeof(Pixel));
+        from = &copy;
+        a.sx = 0;
+        a.sy = 0;
+    }
+
+    const PatternBrush& pattern = brush ? *brush : blackBrush();
+    for (int r = 0; r < a.h; ++r) {
+        Pixel* d = dst.row(a.dy + r) + a.dx;
+        const Pixel* s = from->row(a.sy + r) + a.sx;
+        switch (rop) {
+            case SRCCOPY:
+                if (!inPlace) std::memcpy(d, s, size_t(a.w) * sizeof(Pixel));
+                break;
+            case NOTSRCCOPY:
+                if (inPlace) {
+                    rowNotInPlace(d, a.w);
+                } else {
+                    rowNotCopy(d, s, a.w);
+                }
+                break;
+            case SRCPAINT:
+                if (!inPlace) rowPaint(d, s, a.w);
+                break;
+            case SRCAND:
+                if (!inPlace) rowAnd(d, s, a.w);
+                break;
+            case MERGECOPY: {
+                // The brush is anchored at the destination's top-left corner.
+                const Pixel* cellRow = pattern.cell.data() + ((a.dy + r) & 7) * 8;
+                Pixel phase[8];
+                for (int k = 0; k < 8; ++k) phase[k] = cellRow[(a.dx + k) & 7];
+                if (inPlace) {
+                    rowMergeInPlace(d, a.w, phase);
+                } else {
+                    rowMerge(d, s, a.w, phase);
+                }
+                break;
+            }
+        }
+    }
+    dst.touch();
+    return 1;
+}
+
+}  // namespace platform

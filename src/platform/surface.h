@@ -1,0 +1,75 @@
+#pragma once
+// 32-bit pixel surfaces and the raster operations the game draws with.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// 0x00RRGGBB; the top byte is always 0 so bitwise raster operations work on all three channels at once.
+using Pixel = uint32_t;
+constexpr Pixel rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return (Pixel(r) << 16) | (Pixel(g) << 8) | Pixel(b);
+}
+constexpr uint8_t red(Pixel p) { return uint8_t(p >> 16); }
+constexpr uint8_t green(Pixel p) { return uint8_t(p >> 8); }
+constexpr uint8_t blue(Pixel p) { return uint8_t(p); }
+
+class Surface {
+public:
+    Surface() = default;
+    Surface(int width, int height, Pixel fill = 0);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+
+    Pixel* row(int y) { return pixels_.data() + size_t(y) * size_t(width_); }
+    const Pixel* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+    Pixel at(int x, int y) const { return row(y)[x]; }
+    void set(int x, int y, Pixel p) { row(y)[x] = p; touch(); }
+    const std::vector<Pixel>& pixels() const { return pixels_; }
+    std::vector<Pixel>& pixels() { return pixels_; }
+
+    // Discards the content.
+    void resize(int width, int height, Pixel fill = 0);
+    void fill(Pixel p);
+    void fillRect(int x, int y, int w, int h, Pixel p);  // clipped
+    // Copies src onto this surface at (x, y), clipped.
+    void draw(const Surface& src, int x, int y);
+    // Scales src to fill the whole surface (nearest neighbour).
+    void drawStretched(const Surface& src);
+
+    // Counts changes, so a presenter can tell whether anything needs drawing again.
+    uint64_t version() const { return version_; }
+    void touch() { ++version_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Pixel> pixels_;
+    uint64_t version_ = 1;
+};
+
+// Raster operation codes of the graphics interface the game was written for.
+enum RasterOp : uint32_t {
+    SRCCOPY = 0x00CC0020,     // D = S
+    NOTSRCCOPY = 0x00330008,  // D = ~S
+    SRCPAINT = 0x00EE0086,    // D = D | S
+    SRCAND = 0x008800C6,      // D = D & S
+    MERGECOPY = 0x00C000CA,   // D = S & P
+};
+
+// An 8 x 8 pattern; destination pixel (x, y) of a blit meets cell (x mod 8, y mod 8), counted from the
+// destination surface's own top-left corner.
+struct PatternBrush {
+    std::array<Pixel, 64> cell{};
+};
+
+// Per-pixel blit, clipped to both surfaces. Returns non-zero when the operation is known (as the original
+// API did); an unknown operation draws nothing and returns 0. MERGECOPY without a brush uses an all-black one.
+int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, uint32_t rop,
+             const PatternBrush* brush = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+#pragma once
+// The main window: every control the game draws into and all run-time state, as plain fields.
+// Its methods live in the folder of the subsystem that owns them (scenario/, player/, graphics/, sound/,
+// shell/); this header lists every field once, in the original's order.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/controls.h"
+#include "scenario/scene_record.h"
+
+namespace platform {
+class Host;
+}
+
+namespace morvane {
+
+// Where the game's files come from; by default the program folder is the executable's folder and the
+// current directory the process's (the --game option makes both one folder).
+struct GamePaths {
+    std::u16string programFolder;  // without a closing separator
+};
+
+class frmTextLoad {
+public:
+    frmTextLoad(platform::Host& host, GamePaths paths);
+    ~frmTextLoad();
+    frmTextLoad(const frmTextLoad&) = delete;
+    frmTextLoad& operator=(const frmTextLoad&) = delete;
+
+    // ---- Form-level state, in order ----
+    SceneTableArray SceneTable;
+    int16_t Snum = 0;
+    int16_t CharPos = 0;
+    int16_t CreditNo = 0;
+    int16_t FadeStep = 0;
+    int32_t ApiResult = 0;
+    int16_t ChoiceWait = 0;
+    uint8_t FadeMode = 0;
+    uint8_t EndingPhase = 0;
+    std::u16string FilePath;
+    std::array<int16_t, 256> Flags{};
+    int16_t FlagNo = 0;
+    std::u16string PicExt;
+    uint8_t TitlePhase = 0;
+    int16_t OpeningFrame = 0;
+    int16_t SceneMax = 0;
+    // Kept by Form_KeyDown between its calls.
+    int16_t KeyBusy = 0;
+
+    // ---- Controls, in stacking order (topmost first) ----
+    platform::Form Form{"frmTextLoad"};
+    platform::PictureBox MainPicture{"MainPicture"};
+    platform::PictureBox Picture3{"Picture3"};
+    platform::PictureBox Picture2{"Picture2"};
+    platform::PictureBox Picture1{"Picture1"};
+    platform::Label Label5{"Label5"};
+    platform::Label Label4{"Label4"};
+    platform::Label Label1{"Label1"};
+    platform::Label Label3{"Label3"};
+    platform::Label Label2{"Label2"};
+    platform::PictureBox Master{"Master"};
+    platform::PictureBox Brush{"Brush"};
+    platform::PictureBox Pattern{"Pattern"};
+    platform::Label Label6{"Label6"};
+    platform::ImageBox Image1{"Image1"};
+
+    platform::Timer Timer1{"Timer1"};
+    platform::Timer Timer2{"Timer2"};
+    platform::Timer Timer3{"Timer3"};
+    platform::Timer Timer4{"Timer4"};
+    platform::Timer Timer5{"Timer5"};
+
+    platform::Menu morvane{"morvane", u"Morvane"};
+    platform::MenuItem mnuExit{"mnuExit", u"終了(&X)"};
+    platform::Menu settei{"settei", u"環境"};
+    platform::MenuItem mnuTxtSpeed{"mnuTxtSpeed", u"一文字表示"};
+    platform::Menu mnuHelp{"mnuHelp", u"ﾍﾙﾌﾟ(&H)"};
+    platform::MenuItem html{"html", u"ＱＵＶ Software WebPage"};
+    platform::MenuItem h{"h", u"-"};
+    platform::MenuItem mnuVer{"mnuVer", u"ﾊﾞｰｼﾞｮﾝ情報(&A)"};
+
+    // ---- Main window and start-up (shell/form_load.cpp) ----
+    void Form_Load();
+
+    // ---- Scenario data (scenario/form_scenario.cpp) ----
+    int16_t SnumChange(std::u16string aString);
+    void LoadScenario();
+    void LoadFlags();
+    void SaveFlags();
+    void ParseScript(const std::u16string& path);
+    void DoFlag();
+
+    // ---- Scene step (player/scene_step.cpp) ----
+    void NextScene();
+
+    // ---- Text window (player/text_window.cpp) ----
+    void Timer1_Timer();
+    void Timer4_Timer();
+    void mnuTxtSpeed_Click();
+    void Label2_Click();
+    void Label3_Click();
+    void Label4_Click();
+    void Label2_MouseMove();
+    void Label3_MouseMove();
+    void Label4_MouseMove();
+    void MainPicture_MouseMove();
+    void Picture1_MouseMove();
+    void Form_MouseMove();
+
+    // ---- Input routing (player/input_routing.cpp) ----
+    void Form_Click();
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void MainPicture_Click();
+    void Picture1_Click();
+    void Label5_Click();
+    void Label1_Click();
+
+    // ---- Pictures and sprites (graphics/sprites.cpp) ----
+    void LoadSpritePair(const std::u16string& name, const std::u16string& ext, platform::PictureBox& andSurface,
+                        platform::PictureBox& orSurface);
+    void DrawSprite(platform::PictureBox& dest, platform::PictureBox& andSurface, platform::PictureBox& orSurface,
+                    int16_t x, int16_t y);
+    void CentreSceneView();
+
+    // ---- Pattern transitions (graphics/transitions.cpp) ----
+    void Timer2_Timer();
+    // One dither step over the destination's whole surface, with the cell FadeStep of Pattern.
+    void PatternStep(gdi::HDC source, gdi::HDC destination, bool invert);
+
+    // ---- Sound cues (sound/cues.cpp) ----
+    void LogoMusic();
+    void OpeningMusic();
+    void StopOpening();
+    void EndingMusic();
+    void StopEnding();
+    void SceneMusic(int16_t n);
+    void SoundSpon();
+    void SoundGaan();
+    void CloseAllSound();
+
+    // ---- Opening (shell/opening.cpp) ----
+    void Timer3_Timer();
+
+    // ---- Ending and staff roll (shell/ending.cpp) ----
+    void ResetGame();
+    void StartEnding();
+    void Timer5_Timer();
+
+    // ---- Menus, exit and about box (shell/menus.cpp) ----
+    void mnuExit_Click();
+    void Form_Unload(int16_t& Cancel);
+    void html_Click();
+    void mnuVer_Click();
+
+    // ---- Platform access ----
+    platform::Host& host() { return host_; }
+    const GamePaths& paths() const { return paths_; }
+    // The program folder as the original reported it: text without a closing separator.
+    const std::u16string& programFolderText() const { return paths_.programFolder; }
+    // Sends one media-control command; the result goes to ApiResult, which nothing reads.
+    void mciSendStringA(const std::u16string& command);
+    // Processes all pending events from inside a handler.
+    void DoEvents();
+    // Ends the program at once.
+    [[noreturn]] void End();
+
+private:
+    void createControls();
+    void connectHandlers();
+
+    platform::Host& host_;
+    GamePaths paths_;
+};
+
+}  // namespace morvane
