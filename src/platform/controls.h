@@ -243,6 +243,11 @@ class MenuItem {
 public:
     MenuItem(std::string name, std::u16string caption) : name_(std::move(name)), caption(std::move(caption)) {}
     const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+
+public:
     std::u16string caption;  // "&" marks the access key; "-" is a separator
     bool visible = true;
     bool enabled = true;
@@ -250,9 +255,6 @@ public:
     std::vector<MenuItem*> items;
     std::function<void()> onClick;
     bool isSeparator() const { return caption == u"-"; }
-
-private:
-    std::string name_;
 };
 using Menu = MenuItem;
 
@@ -296,6 +298,9 @@ public:
     int outerTopPx() const { return twipsTop_ / twipsPerPixelY; }
 
     Pixel backColor = SystemColor::ActiveBorder;
+    // The window's icon and the image of the choice cursor (32 x 32, tip at the upper left).
+    Picture icon;
+    Picture choiceCursor;
     void setBackgroundPicture(Picture p);
     const Picture& backgroundPicture() const { return background_; }
     gdi::HDC hDC() { return &dc_; }

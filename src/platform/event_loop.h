@@ -14,7 +14,7 @@ namespace platform {
 enum KeyCode : int { KeyReturn = 13, KeySpace = 32, KeyEscape = 27 };
 
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu } kind;
+    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate } kind;
     int x = 0, y = 0;    // client pixels
     int key = 0;         // KeyDown
     int shift = 0;
@@ -56,6 +56,9 @@ public:
 
     void dispatch(const InputEvent& e);
     void runDueTimers();
+
+    // Called for a Terminate event (the system asks the program to end).
+    std::function<void()> onTerminate;
 
     // The last pointer position over the main form, for the cursor.
     int mouseX = -1, mouseY = -1;

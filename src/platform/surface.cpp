@@ -118,7 +118,7 @@ void Surface::drawStretched(const Surface& src) {
         touch();
         return;
     }
-    std::vector<int> columns(size_t(width_));
+    std::vector<int> columns(static_cast<size_t>(width_));
     for (int x = 0; x < width_; ++x) columns[size_t(x)] = int(int64_t(x) * src.width() / width_);
     std::vector<Pixel> out(pixels_.size());
     for (int y = 0; y < height_; ++y) {

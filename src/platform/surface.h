@@ -2,6 +2,7 @@
 // 32-bit pixel surfaces and the raster operations the game draws with.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -153,6 +153,8 @@ public:
     void Form_Unload(int16_t& Cancel);
     void html_Click();
     void mnuVer_Click();
+    // The system asks the program to end (SIGTERM, SIGINT): sound closed and flags saved, without the notice.
+    void Terminate();
 
     // ---- Platform access ----
     platform::Host& host() { return host_; }

@@ -1,0 +1,23 @@
+# The two commands of the README: `make play` and `make test`. Both set up what they need first.
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+GAME := $(BUILD)/game
+
+.PHONY: all setup play test bench fuzz clean
+
+all: setup
+
+setup:
+	@scripts/setup
+
+play: setup
+	$(BUILD)/morvane --game $(GAME)
+
+test: setup
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+bench: setup
+	$(BUILD)/bench/morvane_bench
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,0 +1,66 @@
+// The program's entry: the command line, the game folder, then the real window or the headless runner.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "platform/files.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/text_codec.h"
+#include "shell/frmTextLoad.h"
+
+namespace {
+
+int runWindow(const morvane::Options& options, const std::u16string& programFolder) {
+    platform::SdlHostOptions hostOptions;
+    hostOptions.scale = options.scale;
+    hostOptions.mute = options.mute;
+    hostOptions.soundfont = options.soundfont;
+    platform::SdlHost host(hostOptions);
+    morvane::frmTextLoad form(host, morvane::GamePaths{programFolder});
+    form.Form_Load();
+    if (!host.open(form.Form)) return 1;
+    return host.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = morvane::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "morvane: %s\n%s", error.c_str(), morvane::usageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(morvane::usageText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("morvane %s\n", MORVANE_VERSION);
+        return 0;
+    }
+    if (!options->gameDir.empty()) {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::absolute(options->gameDir, ec);
+        if (ec || !std::filesystem::is_directory(dir, ec)) {
+            std::fprintf(stderr, "morvane: the game folder \"%s\" does not exist; give --game the folder that holds 3RD.SCN\n",
+                         options->gameDir.c_str());
+            return 2;
+        }
+        if (chdir(dir.c_str()) != 0) {
+            std::fprintf(stderr, "morvane: cannot enter the game folder \"%s\"\n", dir.c_str());
+            return 2;
+        }
+        std::string folder = dir.lexically_normal().string();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        platform::setProgramFolder(folder);
+    }
+    const std::u16string programFolder = platform::fromUtf8(platform::programFolder());
+    if (options->headless) return morvane::runHeadless(*options, programFolder);
+    return runWindow(*options, programFolder);
+}

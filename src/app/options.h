@@ -1,0 +1,25 @@
+#pragma once
+// The command line: all optional, with defaults that behave exactly as the original program.
+
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+struct Options {
+    std::string gameDir;     // --game: program folder and current directory in one
+    int scale = 0;           // --scale: 0 picks the largest whole factor that fits the screen
+    std::string soundfont;   // --soundfont
+    bool mute = false;       // --mute
+    bool headless = false;   // --headless
+    std::string runFile;     // --run (with --headless); "-" is standard input
+    std::string audioOut;    // --audio-out (with --headless)
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a bad command line returns nullopt and sets error to a message for the user.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+}  // namespace morvane

@@ -1,0 +1,13 @@
+#pragma once
+// The scripted headless runner: plays the real game code on the headless host, one command per line.
+
+#include <string>
+
+#include "app/options.h"
+
+namespace morvane {
+
+// Returns the process exit code: 0 when the script ran to its end (or exited), 2 on a bad line.
+int runHeadless(const Options& options, const std::u16string& programFolder);
+
+}  // namespace morvane

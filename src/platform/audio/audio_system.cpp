@@ -1,0 +1,544 @@
+#include "platform/audio/audio_system.h"
+
+#include <SDL.h>
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+constexpr int kBlockFrames = 512;       // what the mixer renders at a time
+constexpr int kDeviceFrames = 1024;     // the audio device's buffer (23 ms)
+constexpr size_t kRingFrames = 4096;    // power of two
+constexpr size_t kRingTarget = 2048;    // frames kept ahead of the device (46 ms)
+// After the last voice has ended the reverb still rings; pull the synthesizer this long, then stop
+// pulling it so that a finished track costs nothing.
+constexpr int kSynthTailFrames = kMixRate * 3 / 2;
+
+void fluidLog(int /*level*/, const char* message, void* /*data*/) {
+    std::fprintf(stderr, "morvane: fluidsynth: %s\n", message);
+}
+
+// FluidSynth's own chatter (warnings about odd MIDI events, information) is dropped; its errors are ours.
+void routeFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int16_t toPcm16(float v) {
+    v = std::clamp(v, -1.0f, 1.0f);
+    return static_cast<int16_t>(std::lrintf(v * 32767.0f));
+}
+
+// Single producer (the mixer thread), single consumer (the audio callback); counts grow without bound
+// and are reduced modulo the capacity, so neither side ever waits for the other.
+class FrameRing {
+public:
+    size_t readable() const { return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire); }
+
+    void write(const float* frames, size_t n) {
+        size_t w = written_.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < n; ++i) {
+            size_t slot = (w + i) & (kRingFrames - 1);
+            data_[slot * 2] = frames[i * 2];
+            data_[slot * 2 + 1] = frames[i * 2 + 1];
+        }
+        written_.store(w + n, std::memory_order_release);
+    }
+
+    size_t read(float* out, size_t n) {
+        size_t r = read_.load(std::memory_order_relaxed);
+        size_t available = written_.load(std::memory_order_acquire) - r;
+        n = std::min(n, available);
+        for (size_t i = 0; i < n; ++i) {
+            size_t slot = (r + i) & (kRingFrames - 1);
+            out[i * 2] = data_[slot * 2];
+            out[i * 2 + 1] = data_[slot * 2 + 1];
+        }
+        read_.store(r + n, std::memory_order_release);
+        return n;
+    }
+
+private:
+    std::array<float, kRingFrames * 2> data_{};
+    std::atomic<size_t> written_{0};
+    std::atomic<size_t> read_{0};
+};
+
+}  // namespace
+
+std::vector<std::string> soundfontSearchPath(const std::string& requested) {
+    std::vector<std::string> paths;
+    if (!requested.empty()) paths.push_back(requested);
+    for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                          "/usr/share/soundfonts/default.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+        paths.emplace_back(p);
+    return paths;
+}
+
+class AudioSystem::Engine : public MediaBackend {
+public:
+    explicit Engine(const AudioOptions& options);
+    ~Engine() override;
+
+    std::unique_ptr<MediaDevice> openSequencer(std::vector<uint8_t> smf) override;
+    std::unique_ptr<MediaDevice> openWave(WaveClip clip) override;
+
+    int32_t playSequence(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs);
+    void closeSequence(int id);
+    int32_t playWave(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs);
+    void closeWave(int id);
+
+    void advance(uint32_t ms);
+    void waitUntilReady();
+    bool musicAvailable();
+    AudioOptions::Output output() const { return output_; }
+    const std::vector<int16_t>& recording() const { return recording_; }
+
+private:
+    struct Sequence {
+        std::vector<uint8_t> smf;
+        fluid_player_t* player = nullptr;
+        bool wanted = false;  // played; starts when the soundfont is ready
+    };
+    struct Wave {
+        std::shared_ptr<const WaveClip> clip;
+        size_t position = 0;
+        size_t end = 0;
+        bool playing = false;
+    };
+
+    bool openDevice();
+    void loadSoundfont(const std::string& requested);
+    void startPlayerLocked(Sequence& s);
+    void dropPlayerLocked(Sequence& s);
+    bool currentPlayingLocked();
+    bool synthBusyLocked();
+    bool activeLocked();
+    void renderLocked(float* out, int frames);
+    void mixerLoop();
+    static void SDLCALL audioCallback(void* user, Uint8* stream, int len);
+
+    AudioOptions::Output output_;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // something to play, the soundfont ready, or quit
+    std::map<int, Sequence> sequences_;
+    std::map<int, Wave> waves_;
+    int nextId_ = 1;
+    int currentSequence_ = 0;  // the sequence that owns the synthesizer (one MIDI output)
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    int synthTail_ = 0;
+    bool ready_ = false;
+    bool quit_ = false;
+    std::thread loader_;
+
+    SDL_AudioDeviceID device_ = 0;
+    FrameRing ring_;
+    std::thread mixer_;
+
+    std::vector<int16_t> recording_;
+    uint64_t virtualMs_ = 0;
+    uint64_t recordedFrames_ = 0;
+    std::vector<float> scratch_ = std::vector<float>(kBlockFrames * 2);
+};
+
+namespace {
+
+class SequencerDevice : public MediaDevice {
+public:
+    SequencerDevice(AudioSystem::Engine& engine, int id) : engine_(engine), id_(id) {}
+    ~SequencerDevice() override;
+    int32_t play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) override;
+
+private:
+    AudioSystem::Engine& engine_;
+    int id_;
+};
+
+class WaveDevice : public MediaDevice {
+public:
+    WaveDevice(AudioSystem::Engine& engine, int id) : engine_(engine), id_(id) {}
+    ~WaveDevice() override;
+    int32_t play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) override;
+
+private:
+    AudioSystem::Engine& engine_;
+    int id_;
+};
+
+}  // namespace
+
+SequencerDevice::~SequencerDevice() { engine_.closeSequence(id_); }
+int32_t SequencerDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    return engine_.playSequence(id_, fromMs, toMs);
+}
+WaveDevice::~WaveDevice() { engine_.closeWave(id_); }
+int32_t WaveDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    return engine_.playWave(id_, fromMs, toMs);
+}
+
+AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output) {
+    if (output_ == AudioOptions::Output::Device && !openDevice()) output_ = AudioOptions::Output::Silent;
+    if (output_ == AudioOptions::Output::Silent) {
+        ready_ = true;
+        return;
+    }
+    // A large soundfont takes seconds to load: the first frame must not wait for it.
+    loader_ = std::thread([this, requested = options.soundfont] { loadSoundfont(requested); });
+    if (output_ == AudioOptions::Output::Device) {
+        mixer_ = std::thread([this] { mixerLoop(); });
+        SDL_PauseAudioDevice(device_, 0);
+    }
+}
+
+AudioSystem::Engine::~Engine() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (mixer_.joinable()) mixer_.join();
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (loader_.joinable()) loader_.join();
+    for (auto& [id, s] : sequences_) dropPlayerLocked(s);
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+}
+
+bool AudioSystem::Engine::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "morvane: no audio device (%s); the game runs without sound\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = &Engine::audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "morvane: no audio device (%s); the game runs without sound\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
+    const std::vector<std::string> candidates = soundfontSearchPath(requested);
+    routeFluidLog();
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = nullptr;
+    std::string used;
+    if (settings) {
+        // Our mixer pulls the samples and the player is timed by them; no FluidSynth audio driver.
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
+        // One core: more would start worker threads that spin between blocks.
+        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        synth = new_fluid_synth(settings);
+    }
+    if (synth) {
+        for (const auto& path : candidates) {
+            if (!isRegularFile(path)) continue;
+            if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+                used = path;
+                break;
+            }
+        }
+    }
+    if (used.empty()) {
+        std::string tried;
+        for (const auto& path : candidates) tried += (tried.empty() ? "" : ", ") + path;
+        std::fprintf(stderr,
+                     "morvane: no soundfont found (tried %s); music is silent. Install one "
+                     "(sudo apt install timgm6mb-soundfont) or name one with --soundfont FILE\n",
+                     tried.c_str());
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+    } else if (!requested.empty() && used != requested) {
+        std::fprintf(stderr, "morvane: soundfont %s not found or unreadable; using %s\n", requested.c_str(),
+                     used.c_str());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        synth_ = synth;
+        settings_ = settings;
+        if (synth_ && currentSequence_ != 0) {
+            Sequence& s = sequences_.at(currentSequence_);
+            if (s.wanted && !s.player) startPlayerLocked(s);
+        }
+        ready_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::unique_ptr<MediaDevice> AudioSystem::Engine::openSequencer(std::vector<uint8_t> smf) {
+    std::lock_guard lock(mutex_);
+    int id = nextId_++;
+    sequences_[id].smf = std::move(smf);
+    return std::make_unique<SequencerDevice>(*this, id);
+}
+
+std::unique_ptr<MediaDevice> AudioSystem::Engine::openWave(WaveClip clip) {
+    auto shared = std::make_shared<const WaveClip>(std::move(clip));
+    std::lock_guard lock(mutex_);
+    int id = nextId_++;
+    waves_[id].clip = std::move(shared);
+    return std::make_unique<WaveDevice>(*this, id);
+}
+
+void AudioSystem::Engine::startPlayerLocked(Sequence& s) {
+    s.player = new_fluid_player(synth_);
+    if (!s.player) return;
+    if (fluid_player_add_mem(s.player, s.smf.data(), s.smf.size()) != FLUID_OK ||
+        fluid_player_play(s.player) != FLUID_OK) {
+        delete_fluid_player(s.player);
+        s.player = nullptr;
+        return;
+    }
+    synthTail_ = kSynthTailFrames;
+}
+
+void AudioSystem::Engine::dropPlayerLocked(Sequence& s) {
+    if (s.player) {
+        fluid_player_stop(s.player);
+        delete_fluid_player(s.player);
+        s.player = nullptr;
+    }
+    s.wanted = false;
+}
+
+int32_t AudioSystem::Engine::playSequence(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    if (fromMs || toMs) return kMediaUnsupported;
+    {
+        std::lock_guard lock(mutex_);
+        Sequence& s = sequences_.at(id);
+        if (s.player) return kMediaOk;  // playing, or at its end: from there nothing is left to play
+        if (s.wanted) return kMediaOk;  // waiting for the soundfont
+        // One MIDI output: the track that plays last takes it.
+        if (currentSequence_ != 0 && currentSequence_ != id) {
+            dropPlayerLocked(sequences_.at(currentSequence_));
+            if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+        }
+        currentSequence_ = id;
+        s.wanted = true;
+        if (synth_) startPlayerLocked(s);
+    }
+    wake_.notify_all();
+    return kMediaOk;
+}
+
+void AudioSystem::Engine::closeSequence(int id) {
+    std::lock_guard lock(mutex_);
+    auto it = sequences_.find(id);
+    if (it == sequences_.end()) return;
+    dropPlayerLocked(it->second);
+    if (id == currentSequence_) {
+        currentSequence_ = 0;
+        if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+    }
+    sequences_.erase(it);
+}
+
+int32_t AudioSystem::Engine::playWave(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    {
+        std::lock_guard lock(mutex_);
+        Wave& w = waves_.at(id);
+        auto range = wavePlayRange(w.clip->frames(), w.position, fromMs, toMs);
+        if (!range) return kMediaOutOfRange;
+        w.position = range->begin;
+        w.end = range->end;
+        w.playing = w.position < w.end;
+    }
+    wake_.notify_all();
+    return kMediaOk;
+}
+
+void AudioSystem::Engine::closeWave(int id) {
+    std::shared_ptr<const WaveClip> release;  // freed outside the lock
+    std::lock_guard lock(mutex_);
+    auto it = waves_.find(id);
+    if (it == waves_.end()) return;
+    release = std::move(it->second.clip);
+    waves_.erase(it);
+}
+
+bool AudioSystem::Engine::currentPlayingLocked() {
+    if (currentSequence_ == 0) return false;
+    const Sequence& s = sequences_.at(currentSequence_);
+    return s.player && fluid_player_get_status(s.player) == FLUID_PLAYER_PLAYING;
+}
+
+bool AudioSystem::Engine::synthBusyLocked() { return synth_ && (synthTail_ > 0 || currentPlayingLocked()); }
+
+bool AudioSystem::Engine::activeLocked() {
+    if (synthBusyLocked()) return true;
+    for (const auto& [id, w] : waves_)
+        if (w.playing) return true;
+    return false;
+}
+
+void AudioSystem::Engine::renderLocked(float* out, int frames) {
+    if (synthBusyLocked()) {
+        fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+        if (currentPlayingLocked() || fluid_synth_get_active_voice_count(synth_) > 0)
+            synthTail_ = kSynthTailFrames;
+        else
+            synthTail_ = std::max(0, synthTail_ - frames);
+    } else {
+        std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    }
+    for (auto& [id, w] : waves_) {
+        if (!w.playing) continue;
+        size_t n = std::min(static_cast<size_t>(frames), w.end - w.position);
+        const float* src = w.clip->samples.data() + w.position * 2;
+        for (size_t i = 0; i < n * 2; ++i) out[i] += src[i];
+        w.position += n;
+        if (w.position >= w.end) w.playing = false;
+    }
+}
+
+void AudioSystem::Engine::mixerLoop() {
+    std::vector<float> block(kBlockFrames * 2);
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        if (!activeLocked()) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (ring_.readable() + kBlockFrames > kRingTarget) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            lock.lock();
+            continue;
+        }
+        renderLocked(block.data(), kBlockFrames);
+        lock.unlock();
+        ring_.write(block.data(), kBlockFrames);
+        lock.lock();
+    }
+}
+
+// Runs on the audio device's thread: copies what the mixer has ready, never waits and never allocates.
+void SDLCALL AudioSystem::Engine::audioCallback(void* user, Uint8* stream, int len) {
+    auto* engine = static_cast<Engine*>(user);
+    const size_t frames = static_cast<size_t>(len) / (2 * sizeof(float));
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t got = engine->ring_.read(out, frames);
+    if (got < frames) std::memset(out + got * 2, 0, (frames - got) * 2 * sizeof(float));
+}
+
+void AudioSystem::Engine::advance(uint32_t ms) {
+    if (output_ != AudioOptions::Output::Recording) return;
+    std::unique_lock lock(mutex_);
+    if (!ready_ && currentSequence_ != 0) wake_.wait(lock, [this] { return ready_; });
+    virtualMs_ += ms;
+    const uint64_t target = virtualMs_ * kMixRate / 1000;
+    while (recordedFrames_ < target) {
+        const int n = static_cast<int>(std::min<uint64_t>(kBlockFrames, target - recordedFrames_));
+        if (activeLocked()) {
+            renderLocked(scratch_.data(), n);
+            for (int i = 0; i < n * 2; ++i) recording_.push_back(toPcm16(scratch_[static_cast<size_t>(i)]));
+        } else {
+            recording_.resize(recording_.size() + static_cast<size_t>(n) * 2, 0);
+        }
+        recordedFrames_ += static_cast<uint64_t>(n);
+    }
+}
+
+void AudioSystem::Engine::waitUntilReady() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return ready_; });
+}
+
+bool AudioSystem::Engine::musicAvailable() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return ready_; });
+    return synth_ != nullptr;
+}
+
+AudioSystem::AudioSystem(const AudioOptions& options) : engine_(std::make_unique<Engine>(options)) {
+    // Without output the alias table still works; its devices keep their rules but make no sound.
+    MediaBackend* backend = engine_->output() == AudioOptions::Output::Silent ? nullptr : engine_.get();
+    media_ = std::make_unique<MediaControl>(backend);
+}
+
+AudioSystem::~AudioSystem() { media_.reset(); }
+
+MediaControl& AudioSystem::media() { return *media_; }
+void AudioSystem::advance(uint32_t ms) { engine_->advance(ms); }
+const std::vector<int16_t>& AudioSystem::recording() const { return engine_->recording(); }
+void AudioSystem::waitUntilReady() { engine_->waitUntilReady(); }
+AudioOptions::Output AudioSystem::output() const { return engine_->output(); }
+bool AudioSystem::musicAvailable() { return engine_->musicAvailable(); }
+
+bool AudioSystem::writeRecordingWav(const std::string& path) const {
+    const auto& pcm = engine_->recording();
+    const uint64_t dataBytes = pcm.size() * sizeof(int16_t);
+    if (dataBytes > 0xFFFFFFFFull - 36) return false;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(44 + dataBytes);
+    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto le16 = [&](uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    le32(static_cast<uint32_t>(36 + dataBytes));
+    text("WAVE");
+    text("fmt ");
+    le32(16);
+    le16(1);  // PCM
+    le16(2);
+    le32(kMixRate);
+    le32(kMixRate * 4);
+    le16(4);
+    le16(16);
+    text("data");
+    le32(static_cast<uint32_t>(dataBytes));
+    for (int16_t sample : pcm) le16(static_cast<uint16_t>(sample));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// All sound of the program: the media-control interpreter, a MIDI synthesizer, wave playback and the
+// mixer that puts them into one 44.1 kHz stereo stream, sent to the audio device, recorded in virtual
+// time for tests, or dropped.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/media_control.h"
+
+namespace platform {
+
+struct AudioOptions {
+    enum class Output { Device, Silent, Recording };
+    Output output = Output::Device;
+    std::string soundfont;  // empty: search the usual places
+};
+
+class AudioSystem {
+public:
+    explicit AudioSystem(const AudioOptions& options);
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    MediaControl& media();
+
+    // Recording: renders ms of virtual time into the recording (waiting for the soundfont first when
+    // music is waiting for it, so that a recording does not depend on how fast the disk is).
+    // The other outputs ignore it.
+    void advance(uint32_t ms);
+    // Interleaved stereo at 44.1 kHz, 16-bit, from the start of the recording.
+    const std::vector<int16_t>& recording() const;
+    bool writeRecordingWav(const std::string& path) const;
+
+    // Blocks until the soundfont has been loaded or given up on (tests).
+    void waitUntilReady();
+    // The output actually in use (Device falls back to Silent when no audio device opens).
+    AudioOptions::Output output() const;
+    // Whether MIDI can sound: a soundfont was found and loaded. Blocks like waitUntilReady.
+    bool musicAvailable();
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<MediaControl> media_;
+};
+
+// The soundfonts looked for when none is named, in order.
+std::vector<std::string> soundfontSearchPath(const std::string& requested);
+
+}  // namespace platform

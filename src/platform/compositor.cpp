@@ -1,0 +1,209 @@
+// Draws a form's client area the way the toolkit did: the window's own surface, then its children from the
+// bottom of the stacking order to the top, each clipped to its container's client area.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace platform {
+
+namespace {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    Rect intersect(const Rect& o) const {
+        int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+        int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+        return Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    }
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+void fillClipped(Surface& out, const Rect& r, const Rect& clip, Pixel p) {
+    Rect c = r.intersect(clip);
+    if (!c.empty()) out.fillRect(c.x, c.y, c.w, c.h, p);
+}
+
+void drawClipped(Surface& out, const Surface& src, int x, int y, const Rect& clip) {
+    Rect c = Rect{x, y, src.width(), src.height()}.intersect(clip);
+    for (int row = c.y; row < c.y + c.h; ++row)
+        std::copy_n(src.row(row - y) + (c.x - x), c.w, out.row(row) + c.x);
+}
+
+// The 2-pixel sunken border of a 3D picture box or image.
+void drawSunkenBorder(Surface& out, const Rect& r, const Rect& clip) {
+    fillClipped(out, {r.x, r.y, r.w, 1}, clip, SystemColor::ButtonShadow);
+    fillClipped(out, {r.x, r.y, 1, r.h}, clip, SystemColor::ButtonShadow);
+    fillClipped(out, {r.x + 1, r.y + 1, r.w - 2, 1}, clip, SystemColor::DarkShadow);
+    fillClipped(out, {r.x + 1, r.y + 1, 1, r.h - 2}, clip, SystemColor::DarkShadow);
+    fillClipped(out, {r.x, r.y + r.h - 1, r.w, 1}, clip, SystemColor::ButtonHighlight);
+    fillClipped(out, {r.x + r.w - 1, r.y, 1, r.h}, clip, SystemColor::ButtonHighlight);
+    fillClipped(out, {r.x + 1, r.y + r.h - 2, r.w - 2, 1}, clip, SystemColor::ButtonFace);
+    fillClipped(out, {r.x + r.w - 2, r.y + 1, 1, r.h - 2}, clip, SystemColor::ButtonFace);
+}
+
+void drawRaisedBorder(Surface& out, const Rect& r, const Rect& clip) {
+    fillClipped(out, {r.x, r.y, r.w, 1}, clip, SystemColor::ButtonHighlight);
+    fillClipped(out, {r.x, r.y, 1, r.h}, clip, SystemColor::ButtonHighlight);
+    fillClipped(out, {r.x, r.y + r.h - 1, r.w, 1}, clip, SystemColor::DarkShadow);
+    fillClipped(out, {r.x + r.w - 1, r.y, 1, r.h}, clip, SystemColor::DarkShadow);
+    fillClipped(out, {r.x + 1, r.y + r.h - 2, r.w - 2, 1}, clip, SystemColor::ButtonShadow);
+    fillClipped(out, {r.x + r.w - 2, r.y + 1, 1, r.h - 2}, clip, SystemColor::ButtonShadow);
+}
+
+bool isWideChar(char16_t c) { return c >= 0x2E80; }
+
+// Breaks a caption into lines that fit the width: between wide (CJK) characters, or at blanks; a word
+// longer than the width is broken where it must. Explicit line ends are honoured.
+std::vector<std::u16string> wrapCaption(Font& font, const std::u16string& text, int width, bool wrap) {
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    size_t lastBreak = std::u16string::npos;  // position in line after which a break may go
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == u'\r') continue;
+        if (c == u'\n') {
+            lines.push_back(line);
+            line.clear();
+            lastBreak = std::u16string::npos;
+            continue;
+        }
+        std::u16string candidate = line + c;
+        if (wrap && !line.empty() && font.textWidth(candidate) > width) {
+            if (c == u' ') {
+                lines.push_back(line);
+                line.clear();
+                lastBreak = std::u16string::npos;
+                continue;
+            }
+            if (lastBreak != std::u16string::npos && lastBreak < line.size() && !isWideChar(c)) {
+                std::u16string rest = line.substr(lastBreak);
+                line.resize(lastBreak);
+                while (!line.empty() && line.back() == u' ') line.pop_back();
+                lines.push_back(line);
+                line = rest + c;
+            } else {
+                lines.push_back(line);
+                line = std::u16string(1, c);
+            }
+            lastBreak = std::u16string::npos;
+            continue;
+        }
+        line = candidate;
+        if (c == u' ' || isWideChar(c)) lastBreak = line.size();
+        if (i + 1 < text.size() && isWideChar(text[i + 1])) lastBreak = line.size();
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+void drawText(Surface& out, const std::u16string& caption, const FontSpec& spec, Alignment align, bool wrap,
+              const Rect& box, const Rect& clip, Pixel color, bool disabled) {
+    if (caption.empty()) return;
+    Rect c = box.intersect(clip);
+    if (c.empty()) return;
+    auto font = Font::get(spec);
+    // Glyphs are drawn into a scratch copy of the visible part so that nothing spills outside the label.
+    Surface scratch(c.w, c.h);
+    for (int row = 0; row < c.h; ++row) std::copy_n(out.row(c.y + row) + c.x, c.w, scratch.row(row));
+    int y = box.y - c.y;
+    for (const auto& line : wrapCaption(*font, caption, box.w, wrap)) {
+        int lw = font->textWidth(line);
+        int x = box.x - c.x;
+        if (align == Alignment::Center) x += (box.w - lw) / 2;
+        if (align == Alignment::Right) x += box.w - lw;
+        if (disabled) {
+            // A disabled label's caption is drawn engraved, as the toolkit did.
+            font->draw(scratch, x + 1, y + 1, line, SystemColor::ButtonHighlight);
+            font->draw(scratch, x, y, line, SystemColor::ButtonShadow);
+        } else {
+            font->draw(scratch, x, y, line, color);
+        }
+        y += font->lineHeight();
+        if (y >= c.h + (box.y - c.y) + box.h) break;
+    }
+    for (int row = 0; row < c.h; ++row) std::copy_n(scratch.row(row), c.w, out.row(c.y + row) + c.x);
+}
+
+void drawControl(const Control& ctl, Surface& out, int originX, int originY, const Rect& clip) {
+    if (!ctl.visible()) return;
+    Rect r{originX + ctl.left(), originY + ctl.top(), ctl.width(), ctl.height()};
+    Rect visibleArea = r.intersect(clip);
+    if (visibleArea.empty()) return;
+
+    if (auto* pb = dynamic_cast<const PictureBox*>(&ctl)) {
+        int off = pb->clientOffset();
+        if (off) drawSunkenBorder(out, r, clip);
+        Rect inner{r.x + off, r.y + off, pb->clientWidth(), pb->clientHeight()};
+        Rect innerClip = inner.intersect(clip);
+        drawClipped(out, pb->frontImage(), inner.x, inner.y, innerClip);
+        const auto& kids = pb->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) drawControl(**it, out, inner.x, inner.y, innerClip);
+    } else if (auto* label = dynamic_cast<const Label*>(&ctl)) {
+        if (!label->transparent) fillClipped(out, r, clip, label->backColor);
+        drawText(out, label->caption(), label->font(), label->alignment(), label->wordWrap, r, clip,
+                 label->foreColor(), !label->enabled());
+    } else if (auto* image = dynamic_cast<const ImageBox*>(&ctl)) {
+        Rect inner = r;
+        if (image->border) {
+            drawSunkenBorder(out, r, clip);
+            inner = Rect{r.x + 2, r.y + 2, r.w - 4, r.h - 4};
+        }
+        if (image->picture() && !inner.empty()) {
+            Surface scaled(inner.w, inner.h);
+            if (image->stretch) scaled.drawStretched(*image->picture());
+            else scaled.draw(*image->picture(), 0, 0);
+            drawClipped(out, scaled, inner.x, inner.y, inner.intersect(clip));
+        }
+    } else if (auto* button = dynamic_cast<const CommandButton*>(&ctl)) {
+        fillClipped(out, r, clip, SystemColor::ButtonFace);
+        drawRaisedBorder(out, r, clip);
+        auto font = Font::get(button->font);
+        int ty = r.y + (r.h - font->lineHeight()) / 2;
+        drawText(out, button->caption(), button->font, Alignment::Center, false, Rect{r.x, ty, r.w, r.h}, r.intersect(clip),
+                 SystemColor::ButtonText, false);
+    }
+}
+
+Control* hitIn(const Container& box, int x, int y) {
+    for (Control* child : box.children()) {
+        if (!child->visible()) continue;
+        Rect r{child->left(), child->top(), child->width(), child->height()};
+        if (!r.contains(x, y)) continue;
+        if (auto* label = dynamic_cast<Label*>(child); label && !label->enabled()) continue;
+        if (child->isContainer()) {
+            auto* inner = static_cast<Container*>(child);
+            int off = inner->clientOffset();
+            if (Control* hit = hitIn(*inner, x - child->left() - off, y - child->top() - off)) return hit;
+        }
+        return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void composeClient(const Form& form, Surface& out) {
+    const Surface& own = form.surface();
+    if (out.width() != own.width() || out.height() != own.height()) out.resize(own.width(), own.height());
+    std::copy(own.pixels().begin(), own.pixels().end(), out.pixels().begin());
+    Rect clip{0, 0, own.width(), own.height()};
+    const auto& kids = form.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) drawControl(**it, out, 0, 0, clip);
+    out.touch();
+}
+
+Control* hitTest(Form& form, int x, int y) {
+    if (x < 0 || y < 0 || x >= form.clientWidth() || y >= form.clientHeight()) return nullptr;
+    return hitIn(form, x, y);
+}
+
+Cursor cursorAt(Form& form, int x, int y) {
+    Control* hit = hitTest(form, x, y);
+    return hit ? hit->cursor() : Cursor::Arrow;
+}
+
+}  // namespace platform

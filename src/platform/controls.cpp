@@ -1,0 +1,213 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "platform/event_loop.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+
+namespace {
+
+// One line on standard error per picture name, however often the game asks for it.
+void reportMissingPicture(const std::u16string& name, const std::string& why) {
+    static std::set<std::u16string> reported;
+    if (reported.insert(name).second)
+        std::fprintf(stderr, "morvane: picture \"%s\" not loaded: %s\n", toUtf8(name).c_str(), why.c_str());
+}
+
+Picture loadNamedPicture(const std::u16string& name) {
+    if (name.empty()) return nullptr;
+    std::string why;
+    Picture p = loadPictureFile(toUtf8(name), &why);
+    if (!p) reportMissingPicture(name, why.empty() ? "cannot be read" : why);
+    return p;
+}
+
+}  // namespace
+
+// ---- Control ----
+
+void Control::setBounds(int left, int top, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (auto* f = dynamic_cast<Form*>(parent_)) f->childLayoutChanged();
+    changed();
+}
+
+void Control::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    // Showing or hiding a window's child exposes the window's own background there.
+    if (auto* f = dynamic_cast<Form*>(parent_)) f->childLayoutChanged();
+    changed();
+}
+
+Form* Control::form() const {
+    const Control* c = this;
+    while (c->parent_) c = c->parent_;
+    return dynamic_cast<Form*>(const_cast<Control*>(c));
+}
+
+void Control::changed() {
+    if (Form* f = form()) ++f->changeCount;
+}
+
+void Container::addChild(Control& child) {
+    child.parent_ = this;
+    children_.push_back(&child);
+}
+
+// ---- PictureBox ----
+
+PictureBox::PictureBox(std::string name) : Container(std::move(name)) { dc_.surface = &back_; }
+
+void PictureBox::setBounds(int left, int top, int width, int height) {
+    Control::setBounds(left, top, width, height);
+    int off = clientOffset();
+    int w = std::max(this->width() - 2 * off, 0), h = std::max(this->height() - 2 * off, 0);
+    if (w == back_.width() && h == back_.height()) return;
+    // The persistent drawing keeps what still fits; new area gets the background colour.
+    Surface old = std::move(back_);
+    back_ = Surface(w, h, backColor_);
+    back_.draw(old, 0, 0);
+    dc_.surface = &back_;
+    invalidate();
+}
+
+void PictureBox::setBorderStyle(BorderStyle b) {
+    border_ = b;
+    int w = width(), h = height();
+    Control::setBounds(left(), top(), w, h);
+    back_ = Surface(std::max(w - 2 * clientOffset(), 0), std::max(h - 2 * clientOffset(), 0), backColor_);
+    dc_.surface = &back_;
+    repaintFromPicture();
+}
+
+void PictureBox::setBackColor(Pixel c) {
+    backColor_ = c;
+    repaintFromPicture();
+}
+
+void PictureBox::setFont(const FontSpec& f) {
+    fontSpec_ = f;
+    font_.reset();
+}
+
+Font& PictureBox::fontObject() {
+    if (!font_) font_ = Font::get(fontSpec_);
+    return *font_;
+}
+
+void PictureBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(name)); }
+
+void PictureBox::setPicture(Picture p) {
+    picture_ = std::move(p);
+    if (autoSize_ && picture_) {
+        int off = clientOffset();
+        setBounds(left(), top(), picture_->width() + 2 * off, picture_->height() + 2 * off);
+    }
+    repaintFromPicture();
+}
+
+void PictureBox::repaintFromPicture() {
+    back_.fill(backColor_);
+    if (picture_) back_.draw(*picture_, 0, 0);
+    invalidate();
+}
+
+void PictureBox::Cls() {
+    repaintFromPicture();
+    CurrentX = 0;
+    CurrentY = 0;
+}
+
+void PictureBox::Refresh() { invalidate(); }
+
+void PictureBox::invalidate() {
+    frontStale_ = true;
+    changed();
+}
+
+const Surface& PictureBox::frontImage() const {
+    if (frontStale_) {
+        front_ = back_;
+        frontStale_ = false;
+    }
+    return front_;
+}
+
+void PictureBox::Print(std::u16string_view text) {
+    Font& f = fontObject();
+    f.draw(back_, int(std::lround(CurrentX)), int(std::lround(CurrentY)), text, foreColor_);
+    CurrentX += f.textWidth(text);
+    invalidate();
+}
+
+void PictureBox::EndLine() {
+    CurrentX = 0;
+    CurrentY += fontObject().lineHeight();
+}
+
+// ---- ImageBox ----
+
+void ImageBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(name)); }
+
+// ---- Timer ----
+
+void Timer::setEnabled(bool v) {
+    if (v && !enabled_) due = (loop_ ? loop_->now() : 0) + uint64_t(std::max(interval_, 0));
+    enabled_ = v;
+}
+
+// ---- Form ----
+
+Form::Form(std::string name) : Container(std::move(name)) { dc_.surface = &surface_; }
+
+int Form::menuBarHeight() const {
+    for (const Menu* m : menus)
+        if (m->visible) return kMenuBar;
+    return 0;
+}
+
+int Form::clientWidth() const { return std::max(outerWidthPx() - 2 * kFrame, 0); }
+int Form::clientHeight() const { return std::max(outerHeightPx() - 2 * kFrame - kCaption - menuBarHeight(), 0); }
+
+void Form::setTwipsSize(int width, int height) {
+    twipsWidth_ = width;
+    twipsHeight_ = height;
+    resizeSurface();
+}
+
+void Form::setTwipsPosition(int left, int top) {
+    twipsLeft_ = left;
+    twipsTop_ = top;
+    ++changeCount;
+}
+
+void Form::resizeSurface() {
+    surface_.resize(clientWidth(), clientHeight(), backColor);
+    dc_.surface = &surface_;
+    repaint();
+}
+
+void Form::setBackgroundPicture(Picture p) {
+    background_ = std::move(p);
+    repaint();
+}
+
+void Form::repaint() {
+    surface_.fill(backColor);
+    if (background_) surface_.draw(*background_, 0, 0);
+    ++changeCount;
+}
+
+}  // namespace platform

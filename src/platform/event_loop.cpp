@@ -1,0 +1,111 @@
+#include "platform/event_loop.h"
+
+#include <limits>
+
+#include "platform/host.h"
+
+namespace platform {
+
+void EventLoop::setMainForm(Form& form) {
+    main_ = &form;
+    form.loop = this;
+}
+
+void EventLoop::addTimer(Timer& t) {
+    timers_.push_back(&t);
+    t.attach(this);
+}
+
+uint64_t EventLoop::now() const { return host_.nowMs(); }
+
+uint64_t EventLoop::nextDue() const {
+    uint64_t next = std::numeric_limits<uint64_t>::max();
+    for (const Timer* t : timers_)
+        if (t->enabled() && t->interval() > 0 && t->due < next) next = t->due;
+    return next;
+}
+
+void EventLoop::runDueTimers() {
+    uint64_t t = now();
+    // By index: a handler may enable or disable other timers while we go.
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        Timer* timer = timers_[i];
+        if (!timer->enabled() || timer->interval() <= 0 || timer->due > t) continue;
+        // A late timer fires once; missed ticks are not made up.
+        timer->due = t + uint64_t(timer->interval());
+        if (timer->onTimer) timer->onTimer();
+    }
+}
+
+void EventLoop::dispatch(const InputEvent& e) {
+    Form* target = e.form ? e.form : main_;
+    if (!target) return;
+    if (Form* modal = modalForm(); modal && modal != target && e.kind != InputEvent::Kind::Terminate) return;  // a modal window holds the input
+
+    switch (e.kind) {
+    case InputEvent::Kind::MouseDown:
+        pressed_ = hitTest(*target, e.x, e.y);
+        pressedOnForm_ = pressed_ == nullptr;
+        break;
+    case InputEvent::Kind::MouseUp: {
+        Control* hit = hitTest(*target, e.x, e.y);
+        bool sameTarget = hit ? hit == pressed_ : pressedOnForm_;
+        pressed_ = nullptr;
+        pressedOnForm_ = false;
+        if (!sameTarget) break;
+        if (hit) {
+            if (hit->onClick) hit->onClick();
+        } else if (target->onClick) {
+            target->onClick();
+        }
+        break;
+    }
+    case InputEvent::Kind::MouseMove: {
+        if (target == main_) {
+            mouseX = e.x;
+            mouseY = e.y;
+        }
+        Control* hit = hitTest(*target, e.x, e.y);
+        if (hit) {
+            if (hit->onMouseMove) hit->onMouseMove();
+        } else if (target->onMouseMove) {
+            target->onMouseMove();
+        }
+        break;
+    }
+    case InputEvent::Kind::KeyDown:
+        if (target->keyPreview && target->onKeyDown) target->onKeyDown(e.key, e.shift);
+        break;
+    case InputEvent::Kind::Close:
+        if (target == main_) {
+            int cancel = 0;
+            if (target->onUnload) target->onUnload(cancel);
+            if (!cancel) host_.End(0);
+        } else if (target->controlBox) {
+            host_.unloadForm(*target);
+        }
+        break;
+    case InputEvent::Kind::Terminate:
+        if (onTerminate) onTerminate();
+        host_.End(0);
+        break;
+    case InputEvent::Kind::Menu:
+        if (e.item && e.item->enabled && e.item->onClick) e.item->onClick();
+        break;
+    }
+}
+
+void EventLoop::DoEvents() {
+    host_.pump();
+    while (!queue_.empty()) {
+        InputEvent e = queue_.front();
+        queue_.pop_front();
+        dispatch(e);
+    }
+    runDueTimers();
+    host_.present();
+}
+
+void EventLoop::runOnce() { DoEvents(); }
+
+}  // namespace platform

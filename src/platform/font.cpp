@@ -1,0 +1,285 @@
+// Fonts through fontconfig and FreeType. The original's Japanese faces map to the IPA fonts; glyphs are
+// rendered once per font and code point and kept as coverage bitmaps.
+
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// ---- Face names ----------------------------------------------------------------------------------
+
+// Full-width Latin letters and the ideographic space become their ASCII forms and letters lower case,
+// so "ＭＳ ゴシック", "MS ゴシック" and "ms gothic" read alike.
+std::u16string normaliseFaceName(const std::u16string& name) {
+    std::u16string out;
+    for (char16_t c : name) {
+        if (c >= 0xFF01 && c <= 0xFF5E) c = char16_t(c - 0xFF01 + 0x21);
+        if (c == 0x3000) c = u' ';
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        out += c;
+    }
+    return out;
+}
+
+// The fontconfig family asked for in place of a face name of the original's system.
+const char* familyFor(const std::u16string& faceName) {
+    static const struct {
+        const char16_t* name;
+        const char* family;
+    } kFaces[] = {
+        {u"ms ゴシック", "IPAGothic"},   {u"ms gothic", "IPAGothic"},
+        {u"ms pゴシック", "IPAPGothic"}, {u"ms pgothic", "IPAPGothic"},
+        {u"ms 明朝", "IPAMincho"},       {u"ms mincho", "IPAMincho"},
+        {u"ms p明朝", "IPAPMincho"},     {u"ms pmincho", "IPAPMincho"},
+        {u"times new roman", "serif"},
+    };
+    std::u16string key = normaliseFaceName(faceName);
+    for (const auto& face : kFaces)
+        if (key == face.name) return face.family;
+    return "IPAGothic";
+}
+
+struct FaceFile {
+    std::string path;
+    int index = 0;
+};
+
+FaceFile matchFamily(const char* family) {
+    static std::unordered_map<std::string, FaceFile> known;
+    auto it = known.find(family);
+    if (it != known.end()) return it->second;
+    FaceFile file;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                file.path = reinterpret_cast<const char*>(path);
+            FcPatternGetInteger(match, FC_INDEX, 0, &file.index);
+            FcChar8* got = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
+                std::string(family) != "serif" &&
+                FcStrCmpIgnoreCase(got, reinterpret_cast<const FcChar8*>(family)) != 0)
+                std::fprintf(stderr, "morvane: font %s is not installed; using %s\n", family,
+                             reinterpret_cast<const char*>(got));
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    if (file.path.empty()) std::fprintf(stderr, "morvane: no font file found for %s\n", family);
+    known.emplace(family, file);
+    return file;
+}
+
+FT_Library freeType() {
+    // Kept for the life of the process: fonts are shared and may outlive any owner we could name.
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) {
+            std::fprintf(stderr, "morvane: FreeType could not be initialised\n");
+            lib = nullptr;
+        }
+        return lib;
+    }();
+    return library;
+}
+
+int pixelSizeFor(double points) { return int(std::lround(points * 96.0 / 72.0)); }
+
+// Reads one code point from UTF-16; a lone surrogate counts as U+FFFD.
+char32_t nextCodePoint(std::u16string_view text, size_t& i) {
+    char32_t c = text[i++];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        if (i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+            return 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
+        return 0xFFFD;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) return 0xFFFD;
+    return c;
+}
+
+// ---- Rendered glyphs -----------------------------------------------------------------------------
+
+struct Glyph {
+    int width = 0;
+    int height = 0;
+    int left = 0;     // from the pen to the bitmap's left edge
+    int top = 0;      // from the baseline up to the bitmap's top edge
+    int advance = 0;  // whole pixels
+    std::vector<uint8_t> coverage;  // width * height, 0 transparent .. 255 solid
+};
+
+class FreeTypeFont final : public Font {
+public:
+    FreeTypeFont(FT_Face face, const FontSpec& spec) : face_(face), spec_(spec), px_(pixelSizeFor(spec.points)) {
+        FT_Set_Pixel_Sizes(face_, 0, FT_UInt(std::max(px_, 1)));
+        // Ascent and descent straight from the face's design units at this size, rounded once; the size
+        // metrics FreeType rounds outward would make a 24-pixel IPA font 25 pixels high.
+        double scale = double(px_) / double(face_->units_per_EM ? face_->units_per_EM : 1);
+        ascent_ = int(std::lround(face_->ascender * scale));
+        lineHeight_ = int(std::lround((face_->ascender - face_->descender) * scale));
+        if (lineHeight_ <= 0) lineHeight_ = px_;
+        emboldenStrength_ = FT_Pos(std::lround(px_ * 64.0 / 24.0));
+    }
+    ~FreeTypeFont() override { FT_Done_Face(face_); }
+
+    int pixelSize() const override { return px_; }
+    int lineHeight() const override { return lineHeight_; }
+    int ascent() const override { return ascent_; }
+    int advance(char32_t c) override { return glyph(c).advance; }
+
+    int textWidth(std::u16string_view text) override {
+        int width = 0;
+        for (size_t i = 0; i < text.size();) width += glyph(nextCodePoint(text, i)).advance;
+        return width;
+    }
+
+    int draw(Surface& dst, int x, int y, std::u16string_view text, Pixel color) override {
+        int baseline = y + ascent_;
+        bool drawn = false;
+        for (size_t i = 0; i < text.size();) {
+            const Glyph& g = glyph(nextCodePoint(text, i));
+            drawn |= blend(dst, x + g.left, baseline - g.top, g, color);
+            x += g.advance;
+        }
+        if (drawn) dst.touch();
+        return x;
+    }
+
+private:
+    const Glyph& glyph(char32_t c) {
+        auto it = glyphs_.find(c);
+        if (it != glyphs_.end()) return it->second;
+        return glyphs_.emplace(c, render(c)).first->second;
+    }
+
+    Glyph render(char32_t c) {
+        Glyph g;
+        FT_UInt index = FT_Get_Char_Index(face_, c);
+        if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+        FT_GlyphSlot slot = face_->glyph;
+        FT_Pos advance = slot->advance.x;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            // The IPA faces have no bold or italic: thicken and slant the outline, as the original's
+            // system did for faces without those styles.
+            if (spec_.bold) {
+                FT_Outline_Embolden(&slot->outline, emboldenStrength_);
+                advance += emboldenStrength_;
+            }
+            if (spec_.italic) {
+                FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+        }
+        g.advance = int((advance + 32) >> 6);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        g.width = int(bitmap.width);
+        g.height = int(bitmap.rows);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.coverage.resize(size_t(g.width) * size_t(g.height));
+        for (int row = 0; row < g.height; ++row) {
+            const uint8_t* src = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+            uint8_t* out = g.coverage.data() + size_t(row) * size_t(g.width);
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int col = 0; col < g.width; ++col) out[col] = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+            } else {
+                std::copy(src, src + g.width, out);
+            }
+        }
+        return g;
+    }
+
+    // Alpha-blends the glyph's coverage in colour over the surface; returns whether a pixel changed.
+    static bool blend(Surface& dst, int x0, int y0, const Glyph& g, Pixel color) {
+        int colStart = std::max(0, -x0), colEnd = std::min(g.width, dst.width() - x0);
+        int rowStart = std::max(0, -y0), rowEnd = std::min(g.height, dst.height() - y0);
+        if (colStart >= colEnd || rowStart >= rowEnd) return false;
+        const int cr = red(color), cg = green(color), cb = blue(color);
+        bool changed = false;
+        for (int row = rowStart; row < rowEnd; ++row) {
+            const uint8_t* cov = g.coverage.data() + size_t(row) * size_t(g.width);
+            Pixel* d = dst.row(y0 + row) + x0;
+            for (int col = colStart; col < colEnd; ++col) {
+                int a = cov[col];
+                if (a == 0) continue;
+                Pixel p = d[col];
+                auto mix = [a](int under, int over) { return uint8_t((under * (255 - a) + over * a + 127) / 255); };
+                d[col] = rgb(mix(red(p), cr), mix(green(p), cg), mix(blue(p), cb));
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+    FT_Face face_;
+    FontSpec spec_;
+    int px_;
+    int ascent_ = 0;
+    int lineHeight_ = 0;
+    FT_Pos emboldenStrength_ = 0;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+// Stands in when no face can be opened: measures plausibly and draws nothing, so the game runs on.
+class MissingFont final : public Font {
+public:
+    explicit MissingFont(const FontSpec& spec) : px_(pixelSizeFor(spec.points)) {}
+    int pixelSize() const override { return px_; }
+    int lineHeight() const override { return px_; }
+    int ascent() const override { return px_ * 7 / 8; }
+    int advance(char32_t c) override { return c < 0x2000 || (c >= 0xFF61 && c <= 0xFF9F) ? px_ / 2 : px_; }
+    int textWidth(std::u16string_view text) override {
+        int width = 0;
+        for (size_t i = 0; i < text.size();) width += advance(nextCodePoint(text, i));
+        return width;
+    }
+    int draw(Surface&, int x, int, std::u16string_view text, Pixel) override { return x + textWidth(text); }
+
+private:
+    int px_;
+};
+
+std::shared_ptr<Font> openFont(const FontSpec& spec) {
+    FaceFile file = matchFamily(familyFor(spec.name));
+    FT_Library library = freeType();
+    FT_Face face = nullptr;
+    if (library && !file.path.empty() && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0)
+        return std::make_shared<FreeTypeFont>(face, spec);
+    static std::set<std::string> reported;
+    if (reported.insert(file.path).second)
+        std::fprintf(stderr, "morvane: cannot open font file '%s'; text will not be drawn\n", file.path.c_str());
+    return std::make_shared<MissingFont>(spec);
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::get(const FontSpec& spec) {
+    // Few distinct specs exist (the controls' fonts), so a short list is the whole cache.
+    static std::vector<std::pair<FontSpec, std::shared_ptr<Font>>> cache;
+    for (const auto& [known, font] : cache)
+        if (known == spec) return font;
+    cache.emplace_back(spec, openFont(spec));
+    return cache.back().second;
+}
+
+std::string fontFileFor(const std::u16string& faceName) { return matchFamily(familyFor(faceName)).path; }
+
+}  // namespace platform

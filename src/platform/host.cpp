@@ -1,0 +1,71 @@
+#include "platform/host.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text_codec.h"
+
+namespace platform {
+
+Host::Host() : loop_(*this) {}
+Host::~Host() = default;
+
+void Host::End(int code) { throw ProgramEnd{code}; }
+
+void Host::unloadForm(Form& form) { unloaded_ = &form; }
+
+int Host::run() {
+    try {
+        for (;;) {
+            loop_.runOnce();
+            waitForWork();
+        }
+    } catch (const ProgramEnd& end) {
+        return end.code;
+    }
+}
+
+namespace {
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Host::ShellOpen(const std::u16string& address) {
+    std::string target = toUtf8(address);
+    if (!onPath("xdg-open")) {
+        std::fprintf(stderr, "morvane: cannot open %s: xdg-open is not installed (package xdg-utils)\n",
+                     target.c_str());
+        return;
+    }
+    // The address is one argument to xdg-open, no shell in between; a grandchild runs it so that we
+    // neither wait for the browser nor leave a zombie behind.
+    pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+}
+
+}  // namespace platform

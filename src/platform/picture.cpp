@@ -1,0 +1,282 @@
+// Picture files: decoded by content through SDL_image (only its decoders and SDL's pixel conversion,
+// never SDL's video), written as BMP by hand and as PNG through SDL_image.
+
+#include "platform/picture.h"
+
+#include "platform/files.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+// Pictures of the game are at most the window's size. A header that declares far more is refused before
+// any decoder allocates for it: a few bytes of a damaged or hostile file must not claim gigabytes.
+constexpr int64_t kMaxPixels = int64_t(1) << 25;
+
+uint32_t le16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le32At(const uint8_t* p) { return le16At(p) | le16At(p + 2) << 16; }
+uint32_t be16At(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32At(const uint8_t* p) { return be16At(p) << 16 | be16At(p + 2); }
+
+// The formats a picture file may hold, told by their first bytes. Only these reach a decoder.
+struct Format {
+    const char* type = nullptr;  // SDL_image's name for it; nullptr when the content is none of them
+    int64_t width = -1;          // as the header declares; -1 when the header is cut short
+    int64_t height = -1;
+};
+
+Format bmpFormat(const uint8_t* d, size_t n) {
+    Format f{"BMP"};
+    if (n >= 26 && le32At(d + 14) == 12) {  // OS/2 core header: 16-bit sizes
+        f.width = le16At(d + 18);
+        f.height = le16At(d + 20);
+    } else if (n >= 26) {
+        f.width = int32_t(le32At(d + 18));
+        f.height = int32_t(le32At(d + 22));
+        if (f.width < 0) f.width = -f.width;
+        if (f.height < 0) f.height = -f.height;  // negative: stored top row first
+    }
+    return f;
+}
+
+Format gifFormat(const uint8_t* d, size_t n) {
+    // The decoder allocates for the first image, at the size its own descriptor gives. It reads blocks
+    // as they come and passes over stray bytes between them; so does this scan.
+    Format f{"GIF"};
+    if (n < 13) return f;
+    f.width = le16At(d + 6);  // the logical screen, as long as no image is found
+    f.height = le16At(d + 8);
+    size_t i = 13;
+    if (d[10] & 0x80) i += size_t(3) << ((d[10] & 7) + 1);
+    while (i < n) {
+        uint8_t c = d[i];
+        if (c == ';') break;
+        if (c == ',') {
+            if (i + 9 <= n) {
+                f.width = std::max<int64_t>(f.width, le16At(d + i + 5));
+                f.height = std::max<int64_t>(f.height, le16At(d + i + 7));
+            }
+            break;
+        }
+        if (c == '!') {
+            i += 2;  // introducer and label, then sub-blocks up to an empty one
+            while (i < n && d[i] != 0) i += size_t(d[i]) + 1;
+        }
+        ++i;
+    }
+    return f;
+}
+
+Format jpegFormat(const uint8_t* d, size_t n) {
+    Format f{"JPG"};
+    size_t i = 2;
+    while (i + 4 <= n && d[i] == 0xFF) {
+        uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (i + 9 <= n) {
+                f.height = be16At(d + i + 5);
+                f.width = be16At(d + i + 7);
+            }
+            return f;
+        }
+        if (marker == 0xDA || marker == 0xD9) return f;  // image data or end before any frame header
+        i += 2 + be16At(d + i + 2);
+    }
+    return f;
+}
+
+Format formatOf(const uint8_t* d, size_t n) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return bmpFormat(d, n);
+    if (n >= 8 && std::memcmp(d, kPng, 8) == 0) {
+        Format f{"PNG"};
+        if (n >= 24) {
+            f.width = be32At(d + 16);
+            f.height = be32At(d + 20);
+        }
+        return f;
+    }
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return gifFormat(d, n);
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return jpegFormat(d, n);
+    return {};
+}
+
+void putLe16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void putLe32(std::vector<uint8_t>& out, uint32_t v) {
+    putLe16(out, v & 0xFFFF);
+    putLe16(out, v >> 16);
+}
+
+// File header and BITMAPINFOHEADER of a bottom-up BMP with the given bit depth and palette size.
+std::vector<uint8_t> bmpHeader(int width, int height, int bits, int paletteEntries, uint32_t imageBytes) {
+    std::vector<uint8_t> out;
+    uint32_t offset = 14 + 40 + uint32_t(paletteEntries) * 4;
+    out.push_back('B');
+    out.push_back('M');
+    putLe32(out, offset + imageBytes);
+    putLe32(out, 0);
+    putLe32(out, offset);
+    putLe32(out, 40);
+    putLe32(out, uint32_t(width));
+    putLe32(out, uint32_t(height));
+    putLe16(out, 1);
+    putLe16(out, uint32_t(bits));
+    putLe32(out, 0);  // uncompressed
+    putLe32(out, imageBytes);
+    putLe32(out, 3780);  // 96 dots per inch
+    putLe32(out, 3780);
+    putLe32(out, uint32_t(paletteEntries));
+    putLe32(out, 0);
+    return out;
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+}  // namespace
+
+Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [error](const std::string& why) -> Picture {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!data || size == 0) return fail("empty file");
+    if (size > size_t(INT32_MAX)) return fail("file too large");
+    Format format = formatOf(data, size);
+    if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
+    if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
+        return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
+                    " pixels is too large");
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    if (!rw) return fail(SDL_GetError());
+    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, format.type);
+    if (!decoded) return fail(std::string("cannot decode the ") + format.type + " picture (" + IMG_GetError() + ")");
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgb) return fail(std::string("cannot convert the picture (") + SDL_GetError() + ")");
+    if (int64_t(rgb->w) * rgb->h > kMaxPixels || rgb->w <= 0 || rgb->h <= 0) {
+        SDL_FreeSurface(rgb);
+        return fail("picture size out of range");
+    }
+    auto surface = std::make_shared<Surface>(rgb->w, rgb->h);
+    SDL_LockSurface(rgb);
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* src = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(rgb->pixels) + ptrdiff_t(y) * rgb->pitch);
+        Pixel* dst = surface->row(y);
+        for (int x = 0; x < rgb->w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+    }
+    SDL_UnlockSurface(rgb);
+    SDL_FreeSurface(rgb);
+    return surface;
+}
+
+Picture loadPictureFile(const std::string& utf8Name, std::string* error) {
+    if (utf8Name.empty()) {
+        if (error) *error = "no file name";
+        return nullptr;
+    }
+    std::string path = nativePath(utf8Name);
+    std::optional<std::vector<uint8_t>> bytes = readFile(path);
+    if (!bytes) {
+        if (error) *error = "cannot read " + utf8Name;
+        return nullptr;
+    }
+    std::string why;
+    Picture picture = decodePicture(bytes->data(), bytes->size(), &why);
+    if (!picture && error) *error = path + ": " + why;
+    return picture;
+}
+
+bool writeBmp24(const Surface& s, const std::string& path) {
+    if (s.empty()) return false;
+    const uint32_t stride = (uint32_t(s.width()) * 3 + 3) & ~3u;
+    std::vector<uint8_t> out = bmpHeader(s.width(), s.height(), 24, 0, stride * uint32_t(s.height()));
+    for (int y = s.height() - 1; y >= 0; --y) {
+        const Pixel* row = s.row(y);
+        size_t start = out.size();
+        for (int x = 0; x < s.width(); ++x) {
+            out.push_back(blue(row[x]));
+            out.push_back(green(row[x]));
+            out.push_back(red(row[x]));
+        }
+        out.resize(start + stride, 0);
+    }
+    return writeBytes(path, out);
+}
+
+bool writeBmp4(const Surface& s, const std::string& path, const std::array<Pixel, 16>& palette) {
+    if (s.empty()) return false;
+    auto nearest = [&palette](Pixel p) {
+        int best = 0;
+        int64_t bestDistance = INT64_MAX;
+        for (int i = 0; i < 16; ++i) {
+            int dr = red(p) - red(palette[size_t(i)]), dg = green(p) - green(palette[size_t(i)]),
+                db = blue(p) - blue(palette[size_t(i)]);
+            int64_t distance = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        return uint8_t(best);
+    };
+    const uint32_t stride = ((uint32_t(s.width()) + 1) / 2 + 3) & ~3u;
+    std::vector<uint8_t> out = bmpHeader(s.width(), s.height(), 4, 16, stride * uint32_t(s.height()));
+    for (Pixel p : palette) {
+        out.push_back(blue(p));
+        out.push_back(green(p));
+        out.push_back(red(p));
+        out.push_back(0);
+    }
+    // Most pictures use few colours; remember the last lookup.
+    Pixel lastColour = ~0u;
+    uint8_t lastIndex = 0;
+    for (int y = s.height() - 1; y >= 0; --y) {
+        const Pixel* row = s.row(y);
+        std::vector<uint8_t> packed(stride, 0);
+        for (int x = 0; x < s.width(); ++x) {
+            if (row[x] != lastColour) {
+                lastColour = row[x];
+                lastIndex = nearest(row[x]);
+            }
+            packed[size_t(x / 2)] |= uint8_t(x % 2 == 0 ? lastIndex << 4 : lastIndex);
+        }
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+    return writeBytes(path, out);
+}
+
+bool writePng(const Surface& s, const std::string& path) {
+    if (s.empty()) return false;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(s.pixels().data()), s.width(),
+                                                           s.height(), 32, s.width() * 4, SDL_PIXELFORMAT_RGB888);
+    if (!view) return false;
+    // PNG writers read alpha from the fourth byte, which is 0 in our pixels: write from an opaque copy.
+    SDL_Surface* opaque = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(view);
+    if (!opaque) return false;
+    bool ok = IMG_SavePNG(opaque, path.c_str()) == 0;
+    SDL_FreeSurface(opaque);
+    return ok;
+}
+
+}  // namespace platform

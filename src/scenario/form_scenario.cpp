@@ -1,0 +1,112 @@
+// The scenario data methods of the main window: the label lookup, the compiled scenario, the flag file,
+// the text script and the FLAG command. The byte and text work is done by the pure codecs; these methods
+// only find the files and say what went wrong.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "scenario/flag_codec.h"
+#include "scenario/flag_command.h"
+#include "scenario/scenario_codec.h"
+#include "scenario/script_parser.h"
+#include "shell/frmTextLoad.h"
+
+namespace morvane {
+
+namespace {
+
+void diagnostic(const std::string& line) { std::fprintf(stderr, "morvane: %s\n", line.c_str()); }
+
+std::string native(const std::u16string& path) { return platform::nativePath(platform::toUtf8(path)); }
+
+}  // namespace
+
+int16_t frmTextLoad::SnumChange(std::u16string aString) {
+    Snum = 1;
+    bool found = false;
+    while (!found) {
+        if (SceneTable(Snum).Label == aString) found = true;
+        Snum = int16_t(Snum + 1);
+        // Mended: the original searched on past the table's end when no record carried the label. The
+        // search stops after record 1000 and leaves Snum at 1001, one past the table, which the scene step
+        // treats as the end of the story.
+        if (!found && Snum > SceneTableArray::kLast) {
+            diagnostic("no record from 1 to 1000 carries the label \"" + platform::toUtf8(aString) +
+                       "\"; the jump goes past the end of the table");
+            break;
+        }
+    }
+    return Snum;
+}
+
+void frmTextLoad::LoadScenario() {
+    FilePath = programFolderText() + u"\\3RD.SCN";
+    const std::string path = native(FilePath);
+    // Opened as the original did, so a missing file is created empty.
+    platform::ByteFile file(path);
+    if (!file.ok()) diagnostic("cannot open " + path + "; starting with an empty scenario");
+    std::vector<uint8_t> bytes = file.read(size_t(file.size()));
+    ScenarioDecodeReport report = decodeScenario(bytes, SceneTable, SceneMax);
+    std::string problems = report.describe();
+    if (!problems.empty()) diagnostic(path + ": " + problems);
+}
+
+void frmTextLoad::LoadFlags() {
+    for (FlagNo = 0; FlagNo <= 255; ++FlagNo) Flags[size_t(FlagNo)] = 0;
+    FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
+    const std::string path = native(FilePath);
+    platform::ByteFile file(path);  // creates a missing file, as the original did
+    std::vector<uint8_t> bytes = file.read(size_t(std::min<uint64_t>(file.size(), kFlagFileSize)));
+    decodeFlags(bytes, Flags);
+    FlagNo = 256;  // where the original's loop left it
+}
+
+void frmTextLoad::SaveFlags() {
+    FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
+    const std::string path = native(FilePath);
+    // Mended: the original wrote the flag file in place; a crash or a full disk left half a file. The new
+    // file is written beside it and renamed over it, keeping whatever followed the first 492 bytes.
+    std::vector<uint8_t> old = platform::readFile(path).value_or(std::vector<uint8_t>{});
+    std::string error;
+    if (!platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error))
+        diagnostic("the flags were not saved: " + error);
+    FlagNo = 256;
+}
+
+void frmTextLoad::ParseScript(const std::u16string& path) {
+    const std::string file = native(path);
+    platform::FileLineSource source(file);
+    if (!source.opened()) {
+        // The original stopped with a run-time error here; the table is left as it is.
+        diagnostic("cannot read the script " + file + "; the scene table is not changed by it");
+        return;
+    }
+    ParseReport report = parseScript(source, SceneTable, SceneMax, Snum, PicExt);
+    std::string problems = report.describe(file);
+    if (!problems.empty()) diagnostic(problems);
+}
+
+void frmTextLoad::DoFlag() {
+    const SceneRecord& record = SceneTable(Snum);
+    FlagAction action = evaluateFlagCommand(record.Flag, Flags);
+    if (action.flag >= 0) FlagNo = int16_t(action.flag);
+    switch (action.kind) {
+    case FlagAction::Set:
+        Flags[size_t(action.flag)] = action.value;
+        break;
+    case FlagAction::Jump:
+        Snum = SnumChange(action.label);
+        break;
+    case FlagAction::None:
+        break;
+    case FlagAction::Invalid:
+        // Mended: the original indexed the flags with whatever the text gave; such a command is ignored.
+        diagnostic("record " + std::to_string(Snum) + ": FLAG \"" + platform::toUtf8(record.Flag) +
+                   "\" is ignored: " + action.reason);
+        break;
+    }
+}
+
+}  // namespace morvane

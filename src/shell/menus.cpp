@@ -1,0 +1,45 @@
+// The menu commands: exit with its notice, the maker's web page, the about box.
+
+#include "platform/host.h"
+#include "shell/frmTextLoad.h"
+#include "shell/frmVersion.h"
+
+namespace morvane {
+
+namespace {
+const std::u16string kNoticeText = u"本ソフトはフィクションであり、登場する人物、団体名等は実在のものとは一切関係ありません。";
+const std::u16string kNoticeTitle = u"おことわり、みたいな～";
+// Question-mark icon (32) with Cancel, Try Again and Continue (6); not 36, which would be Yes and No.
+constexpr int kNoticeStyle = 38;
+}  // namespace
+
+void frmTextLoad::mnuExit_Click() {
+    if (host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle) == 0) return;
+    CloseAllSound();
+    SaveFlags();
+    End();
+}
+
+void frmTextLoad::Form_Unload(int16_t& Cancel) {
+    (void)Cancel;  // never set: the close always proceeds
+    host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle);
+    CloseAllSound();
+    SaveFlags();
+    End();
+}
+
+void frmTextLoad::Terminate() {
+    CloseAllSound();
+    SaveFlags();
+    End();
+}
+
+void frmTextLoad::html_Click() { host_.ShellOpen(Label6.caption()); }
+
+void frmTextLoad::mnuVer_Click() {
+    // A fresh window each time; the handler returns when its OK button has closed it.
+    frmVersion about(host_);
+    host_.ShowModal(about.Form);
+}
+
+}  // namespace morvane
