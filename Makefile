@@ -13,8 +13,14 @@ setup:
 play: setup
 	$(BUILD)/morvane --game $(GAME)
 
+# Every test: the suite, the suite again under the sanitizers, and each fuzz target for a short while.
 test: setup
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+	scripts/test-sanitized
+	scripts/fuzz 10
+
+fuzz: setup
+	scripts/fuzz 300
 
 bench: setup
 	$(BUILD)/bench/morvane_bench

@@ -94,11 +94,33 @@ TEST(PictureDecode, BmpDepthsAndRunLengthEncodings) {
     }
 }
 
+// One white pixel: screen 1 x 1 with a two-colour table, a graphic control extension, one image.
+Bytes gif(uint8_t imageWidth) {
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+            0x21, 0xF9, 4, 1, 0, 0, 0, 0,
+            0x2C, 0, 0, 0, 0, imageWidth, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+}
+
+TEST(PictureDecode, Gif) {
+    Bytes good = gif(1);
+    Picture p = decodePicture(good.data(), good.size());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width(), 1);
+    EXPECT_EQ(p->at(0, 0), W);
+    // An image wider than its screen is refused before the decoder sees it.
+    Bytes outside = gif(200);
+    std::string why;
+    EXPECT_EQ(decodePicture(outside.data(), outside.size(), &why), nullptr);
+    EXPECT_FALSE(why.empty());
+}
+
 TEST(PictureDecode, BadInputGivesNoPictureAndAReason) {
     Bytes noise = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
     Bytes truncated = bmpCases()[3].file;
     truncated.resize(30);  // inside the info header
-    for (const Bytes* bytes : {&noise, &truncated}) {
+    // A header that claims 100000 x 100000 pixels in a file of a few bytes.
+    Bytes huge = bmp(100000, 100000, 24, 0, {}, {0, 0, 0, 0});
+    for (const Bytes* bytes : {&noise, &truncated, &huge}) {
         std::string why;
         EXPECT_EQ(decodePicture(bytes->data(), bytes->size(), &why), nullptr);
         EXPECT_FALSE(why.empty());

@@ -133,7 +133,7 @@ TEST(Files, ReplaceFileAtomically) {
     std::string error;
     EXPECT_TRUE(replaceFileAtomically(dir / "f.sav", {'1', '2'}, &error)) << error;
     EXPECT_EQ(contents(dir / "f.sav"), "12");
-    EXPECT_TRUE(replaceFileAtomically(dir / "F.SAV", {'3'}, &error)) << error;  // same file, by its case
+    EXPECT_TRUE(replaceFileAtomically(nativePath(dir / "F.SAV"), {'3'}, &error)) << error;
     EXPECT_EQ(contents(dir / "f.sav"), "3");
 
     // A folder in the way, or a folder we cannot write: refused, the old file untouched, no temp left.

@@ -65,7 +65,7 @@ TEST(MediaCommandParser, RecognisesTheSixFormsAndNothingElse) {
         {"open x.mid type sequencer", false},
         {"open x.mid type sequencer alias", false},
         {"open x.mid type sequencer alias A extra", false},
-        {"open  type sequencer alias A", true, Verb::Open, " ", Type::Sequencer, "A"},
+        {"open  type sequencer alias A", false},  // no path
         {"open type sequencer alias A", false},
         {"open x.mid type sequencer alias all", false},
     };

@@ -20,8 +20,6 @@ using namespace soundtest;
 
 namespace {
 
-constexpr size_t kFramesPerMs = 441;  // per 10 ms: 44.1 frames a millisecond
-
 size_t frameAt(uint32_t ms) { return static_cast<size_t>(uint64_t{ms} * 44100 / 1000); }
 
 // The loudest sample of frames [fromMs, toMs) of the recording.
@@ -95,7 +93,6 @@ TEST_F(Recording, WavePlayFromOneTo500Lasts499Ms) {
     const size_t span = soundingSpan(pcm(), &first);
     EXPECT_EQ(first, 0u);  // starts with the command
     EXPECT_NEAR(static_cast<double>(span), 499.0 * 44.1, 44.1);
-    (void)kFramesPerMs;
 }
 
 TEST_F(Recording, SecondSoundSponFailsItsOpenAndRestartsTheEffect) {
@@ -120,7 +117,7 @@ TEST_F(Recording, SceneMusicWhileItsTrackPlaysRestartsIt) {
     ASSERT_GT(peak(pcm(), 0, 300), 1000);
     ASSERT_LT(peak(pcm(), 2500, 3000), 50);  // the note is over; the track still runs
     std::vector<int32_t> expected(11, platform::kMediaUnknownAlias);
-    expected[6] = 0;  // "close 5"
+    expected[5] = 0;  // "close 5"
     expected.push_back(0);
     expected.push_back(0);
     EXPECT_EQ(cue(Cue::SceneMusic, 5), expected);
@@ -159,14 +156,12 @@ TEST_F(Recording, WritesTheRecordingAsAWaveFile) {
     EXPECT_EQ(std::filesystem::file_size(out), 44 + frameAt(100) * 4);
 }
 
-TEST(AudioSystemSoundfont, NoneFoundLeavesMusicSilentAndTheTableWorking) {
-    // Only the named file is tried first; the others exist here, so name one and hide the rest is not
-    // possible: check that a missing named file falls back to the search path.
-    AudioSystem audio({AudioOptions::Output::Recording, "/nonexistent/none.sf2"});
-    const bool anyInstalled = std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2") ||
-                              std::filesystem::exists("/usr/share/sounds/sf2/default-GM.sf2");
-    EXPECT_EQ(audio.musicAvailable(), anyInstalled);
-    EXPECT_EQ(audio.media().SendString("close 1"), platform::kMediaUnknownAlias);
+TEST(AudioSystemSoundfont, SearchesTheNamedFileFirstThenTheUsualPlaces) {
+    EXPECT_EQ(platform::soundfontSearchPath("/x/my.sf2"),
+              (std::vector<std::string>{"/x/my.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                                        "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2",
+                                        "/usr/share/sounds/sf2/TimGM6mb.sf2"}));
+    EXPECT_EQ(platform::soundfontSearchPath("").size(), 4u);
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ inline void le16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void text(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+inline void text(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 // Events of one track, with delta times in ticks.
 struct Track {

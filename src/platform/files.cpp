@@ -193,7 +193,7 @@ bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
         if (error) *error = std::move(message);
         return false;
     };
-    std::string target = nativePath(path);
+    const std::string& target = path;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -56,7 +56,8 @@ private:
 std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 
 // Writes a temporary file in the same folder, flushes it to disk and renames it over path, so the old
-// file stays whole when anything fails. false and a reason in *error on failure.
+// file stays whole when anything fails. false and a reason in *error on failure. The path is taken as it
+// is (no lookup without regard to case): pass nativePath(name) to replace a file whatever its case.
 bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 // Lines of undecoded bytes, without their line ends.

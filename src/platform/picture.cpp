@@ -30,6 +30,7 @@ struct Format {
     const char* type = nullptr;  // SDL_image's name for it; nullptr when the content is none of them
     int64_t width = -1;          // as the header declares; -1 when the header is cut short
     int64_t height = -1;
+    const char* malformed = nullptr;  // why the file is refused before decoding
 };
 
 Format bmpFormat(const uint8_t* d, size_t n) {
@@ -47,30 +48,28 @@ Format bmpFormat(const uint8_t* d, size_t n) {
 }
 
 Format gifFormat(const uint8_t* d, size_t n) {
-    // The decoder allocates for the first image, at the size its own descriptor gives. It reads blocks
-    // as they come and passes over stray bytes between them; so does this scan.
+    // The decoder takes the first image. It passes over stray bytes before it and mishandles an image
+    // that does not lie inside the logical screen (it frees memory it never allocated), so a file is only
+    // handed on when its blocks up to the first image are well formed and that image fits the screen.
     Format f{"GIF"};
     if (n < 13) return f;
-    f.width = le16At(d + 6);  // the logical screen, as long as no image is found
-    f.height = le16At(d + 8);
+    const uint32_t screenW = le16At(d + 6), screenH = le16At(d + 8);
+    f.width = screenW;
+    f.height = screenH;
     size_t i = 13;
     if (d[10] & 0x80) i += size_t(3) << ((d[10] & 7) + 1);
-    while (i < n) {
-        uint8_t c = d[i];
-        if (c == ';') break;
-        if (c == ',') {
-            if (i + 9 <= n) {
-                f.width = std::max<int64_t>(f.width, le16At(d + i + 5));
-                f.height = std::max<int64_t>(f.height, le16At(d + i + 7));
-            }
-            break;
-        }
-        if (c == '!') {
-            i += 2;  // introducer and label, then sub-blocks up to an empty one
-            while (i < n && d[i] != 0) i += size_t(d[i]) + 1;
-        }
+    while (i < n && d[i] == '!') {  // extensions: introducer, label, sub-blocks up to an empty one
+        i += 2;
+        while (i < n && d[i] != 0) i += size_t(d[i]) + 1;
         ++i;
     }
+    if (i + 10 > n || d[i] != ',') {
+        f.malformed = "no image where the GIF's first image should begin";
+        return f;
+    }
+    uint32_t left = le16At(d + i + 1), top = le16At(d + i + 3), w = le16At(d + i + 5), h = le16At(d + i + 7);
+    if (w == 0 || h == 0 || left + w > screenW || top + h > screenH)
+        f.malformed = "the GIF's first image does not lie inside its screen";
     return f;
 }
 
@@ -95,6 +94,36 @@ Format jpegFormat(const uint8_t* d, size_t n) {
         i += 2 + be16At(d + i + 2);
     }
     return f;
+}
+
+// SDL's allocations are capped for the sake of the decoders: a header can declare a size that no
+// look at the file's first bytes sees (a GIF's inner images, say). A refused allocation makes the
+// decoder fail cleanly. The cap is far above anything the window or its pictures need.
+constexpr size_t kMaxAllocation = size_t(kMaxPixels) * 5;
+
+struct SdlAllocator {
+    SDL_malloc_func malloc = nullptr;
+    SDL_calloc_func calloc = nullptr;
+    SDL_realloc_func realloc = nullptr;
+    SDL_free_func free = nullptr;
+};
+SdlAllocator sdlAllocator;
+
+void* cappedMalloc(size_t size) { return size > kMaxAllocation ? nullptr : sdlAllocator.malloc(size); }
+void* cappedCalloc(size_t count, size_t size) {
+    return size != 0 && count > kMaxAllocation / size ? nullptr : sdlAllocator.calloc(count, size);
+}
+void* cappedRealloc(void* p, size_t size) { return size > kMaxAllocation ? nullptr : sdlAllocator.realloc(p, size); }
+
+// Installed once, before the first decode. The capped functions pass on to the ones SDL had, so memory
+// taken before still goes back to the allocator it came from.
+void capSdlAllocations() {
+    static bool done = [] {
+        SDL_GetMemoryFunctions(&sdlAllocator.malloc, &sdlAllocator.calloc, &sdlAllocator.realloc, &sdlAllocator.free);
+        SDL_SetMemoryFunctions(cappedMalloc, cappedCalloc, cappedRealloc, sdlAllocator.free);
+        return true;
+    }();
+    (void)done;
 }
 
 Format formatOf(const uint8_t* d, size_t n) {
@@ -163,9 +192,11 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
     if (size > size_t(INT32_MAX)) return fail("file too large");
     Format format = formatOf(data, size);
     if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
+    if (format.malformed) return fail(format.malformed);
     if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
         return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
                     " pixels is too large");
+    capSdlAllocations();
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return fail(SDL_GetError());
     SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, format.type);

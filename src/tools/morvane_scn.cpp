@@ -1,1 +1,82 @@
-int main() { return 2; }
+// morvane-scn: the scenario tools for authors. compile, decompile, dump, flags and check.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/scn_tools.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: morvane-scn COMMAND ...\n"
+    "  compile SCRIPT -o FILE.SCN     compile a text script (CP932) into the scenario file\n"
+    "  decompile FILE.SCN [-o SCRIPT] write the text script of a scenario file (standard output by default)\n"
+    "  dump FILE.SCN                  the scene table as JSON lines\n"
+    "  dump --script SCRIPT           the same for a text script\n"
+    "  flags FILE.SAV                 list the flags 10 ... 255 that are not 0\n"
+    "  flags FILE.SAV set N on|off    change one flag (10 ... 255)\n"
+    "  check GAME_DIR                 lint a game folder before release\n"
+    "exit status: 0 fine, 1 an error was found or a file could not be used, 2 wrong usage\n";
+
+int usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "morvane-scn: %s\n", problem.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage("no command given");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    if (command == "compile" || command == "decompile") {
+        std::string input, output;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "-o") {
+                if (i + 1 >= args.size()) return usage("-o needs a file name");
+                output = args[++i];
+            } else if (input.empty() && (args[i].empty() || args[i][0] != '-' || args[i] == "-")) {
+                input = args[i];
+            } else {
+                return usage("unexpected argument \"" + args[i] + "\" for " + command);
+            }
+        }
+        if (input.empty()) return usage(command + " needs an input file");
+        if (command == "compile") {
+            if (output.empty()) return usage("compile needs -o FILE.SCN");
+            return scn::compileCommand(input, output);
+        }
+        return scn::decompileCommand(input, output);
+    }
+    if (command == "dump") {
+        if (args.size() == 1 && args[0] != "--script") return scn::dumpCommand(args[0], false);
+        if (args.size() == 2 && args[0] == "--script") return scn::dumpCommand(args[1], true);
+        return usage("dump takes FILE.SCN or --script SCRIPT");
+    }
+    if (command == "flags") {
+        if (args.size() == 1) return scn::flagsCommand(args[0]);
+        if (args.size() == 4 && args[1] == "set") {
+            char* end = nullptr;
+            long n = std::strtol(args[2].c_str(), &end, 10);
+            if (args[2].empty() || *end != '\0' || n < 10 || n > 255)
+                return usage("the flag number must be 10 ... 255 (0 ... 9 are never saved), not \"" + args[2] + "\"");
+            if (args[3] != "on" && args[3] != "off") return usage("a flag is set on or off, not \"" + args[3] + "\"");
+            return scn::flagsSetCommand(args[0], int(n), args[3] == "on");
+        }
+        return usage("flags takes FILE.SAV, or FILE.SAV set N on|off");
+    }
+    if (command == "check") {
+        if (args.size() != 1) return usage("check takes one GAME_DIR");
+        return scn::checkCommand(args[0]);
+    }
+    return usage("unknown command \"" + command + "\"");
+}

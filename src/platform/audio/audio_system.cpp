@@ -15,7 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -27,6 +30,31 @@ constexpr size_t kRingTarget = 2048;    // frames kept ahead of the device (46 m
 // After the last voice has ended the reverb still rings; pull the synthesizer this long, then stop
 // pulling it so that a finished track costs nothing.
 constexpr int kSynthTailFrames = kMixRate * 3 / 2;
+// An open audio device costs CPU even when it plays silence: let it go after this long without sound
+// and open it again for the next sound.
+constexpr auto kDeviceIdleClose = std::chrono::seconds(3);
+
+// libasound writes its own complaints straight to standard error when there is no sound card; the
+// reason also comes back through SDL_GetError, which is what we report, on one line.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
 
 void fluidLog(int /*level*/, const char* message, void* /*data*/) {
     std::fprintf(stderr, "morvane: fluidsynth: %s\n", message);
@@ -42,6 +70,15 @@ void routeFluidLog() {
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
+}
+
+// FluidSynth loads a soundfont's samples with OpenMP, one thread per core. Here (15 cores) that took
+// 70 ms and 390 ms of CPU for a 6 MB soundfont, against 47 ms and 45 ms on one thread, and the spinning
+// workers compete with the user-interface thread. The setting holds for the calling thread only, and
+// the call is looked up so that nothing depends on OpenMP when the library does not use it.
+void oneOpenMpThreadHere() {
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -82,6 +119,9 @@ public:
         read_.store(r + n, std::memory_order_release);
         return n;
     }
+
+    // Only while no device reads it.
+    void clear() { read_.store(written_.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 private:
     std::array<float, kRingFrames * 2> data_{};
@@ -132,7 +172,8 @@ private:
         bool playing = false;
     };
 
-    bool openDevice();
+    bool startDevice();
+    SDL_AudioDeviceID openDevice();
     void loadSoundfont(const std::string& requested);
     void startPlayerLocked(Sequence& s);
     void dropPlayerLocked(Sequence& s);
@@ -158,6 +199,8 @@ private:
     std::thread loader_;
 
     SDL_AudioDeviceID device_ = 0;
+    bool audioSubsystem_ = false;
+    bool deviceLost_ = false;
     FrameRing ring_;
     std::thread mixer_;
 
@@ -203,7 +246,7 @@ int32_t WaveDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t>
 }
 
 AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output) {
-    if (output_ == AudioOptions::Output::Device && !openDevice()) output_ = AudioOptions::Output::Silent;
+    if (output_ == AudioOptions::Output::Device && !startDevice()) output_ = AudioOptions::Output::Silent;
     if (output_ == AudioOptions::Output::Silent) {
         ready_ = true;
         return;
@@ -212,7 +255,6 @@ AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.outpu
     loader_ = std::thread([this, requested = options.soundfont] { loadSoundfont(requested); });
     if (output_ == AudioOptions::Output::Device) {
         mixer_ = std::thread([this] { mixerLoop(); });
-        SDL_PauseAudioDevice(device_, 0);
     }
 }
 
@@ -223,21 +265,31 @@ AudioSystem::Engine::~Engine() {
     }
     wake_.notify_all();
     if (mixer_.joinable()) mixer_.join();
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (loader_.joinable()) loader_.join();
     for (auto& [id, s] : sequences_) dropPlayerLocked(s);
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
 }
 
-bool AudioSystem::Engine::openDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+// Only the audio part of SDL: the video part would load drivers the sound does not need.
+bool AudioSystem::Engine::startDevice() {
+    {
+        QuietStderr quiet;
+        audioSubsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (audioSubsystem_) device_ = openDevice();
+    }
+    if (device_ == 0) {
         std::fprintf(stderr, "morvane: no audio device (%s); the game runs without sound\n", SDL_GetError());
+        if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioSubsystem_ = false;
         return false;
     }
+    return true;
+}
+
+SDL_AudioDeviceID AudioSystem::Engine::openDevice() {
     SDL_AudioSpec want{};
     want.freq = kMixRate;
     want.format = AUDIO_F32SYS;
@@ -246,18 +298,15 @@ bool AudioSystem::Engine::openDevice() {
     want.callback = &Engine::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        std::fprintf(stderr, "morvane: no audio device (%s); the game runs without sound\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+    return device;
 }
 
 void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
     const std::vector<std::string> candidates = soundfontSearchPath(requested);
     routeFluidLog();
+    oneOpenMpThreadHere();
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
     std::string used;
@@ -267,12 +316,16 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
         // One core: more would start worker threads that spin between blocks.
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        if (getenv("X_CHORUS")) fluid_settings_setint(settings, "synth.chorus.active", 0);
+        if (getenv("X_POLY")) fluid_settings_setint(settings, "synth.polyphony", atoi(getenv("X_POLY")));
+        if (getenv("X_REVERB")) fluid_settings_setint(settings, "synth.reverb.active", 0);
         synth = new_fluid_synth(settings);
     }
     if (synth) {
         for (const auto& path : candidates) {
             if (!isRegularFile(path)) continue;
             if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+                if (getenv("X_INTERP")) fluid_synth_set_interp_method(synth, -1, atoi(getenv("X_INTERP")));
                 used = path;
                 break;
             }
@@ -415,6 +468,7 @@ bool AudioSystem::Engine::activeLocked() {
 void AudioSystem::Engine::renderLocked(float* out, int frames) {
     if (synthBusyLocked()) {
         fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+        if (getenv("X_VOICES")) { static long n=0, sum=0, mx=0; int v=fluid_synth_get_active_voice_count(synth_); sum+=v; ++n; mx=std::max<long>(mx,v); if(n%800==0) fprintf(stderr,"voices avg %.1f max %ld\n", double(sum)/n, mx); }
         if (currentPlayingLocked() || fluid_synth_get_active_voice_count(synth_) > 0)
             synthTail_ = kSynthTailFrames;
         else
@@ -437,8 +491,33 @@ void AudioSystem::Engine::mixerLoop() {
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!activeLocked()) {
-            wake_.wait(lock);
+            if (device_ != 0 && !wake_.wait_for(lock, kDeviceIdleClose, [this] { return quit_ || activeLocked(); })) {
+                SDL_AudioDeviceID device = device_;
+                device_ = 0;
+                lock.unlock();
+                SDL_CloseAudioDevice(device);
+                ring_.clear();
+                lock.lock();
+            } else if (device_ == 0) {
+                wake_.wait(lock);
+            }
             continue;
+        }
+        if (device_ == 0) {
+            if (deviceLost_) {
+                wake_.wait(lock);
+                continue;
+            }
+            lock.unlock();
+            SDL_AudioDeviceID device = openDevice();
+            lock.lock();
+            if (device == 0) {
+                deviceLost_ = true;
+                std::fprintf(stderr, "morvane: the audio device cannot be opened again (%s); sound is off\n",
+                             SDL_GetError());
+                continue;
+            }
+            device_ = device;
         }
         if (ring_.readable() + kBlockFrames > kRingTarget) {
             lock.unlock();

@@ -25,15 +25,21 @@ std::optional<WaveClip> decodeWave(const uint8_t* data, size_t size) {
             SDL_AudioStream* stream =
                 SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, kMixRate);
             if (stream != nullptr) {
+                // The stream keeps back the last stretch of a resampled sound even when flushed: feed it
+                // silence behind the sound and cut the result to the sound's own length.
                 const int usable = static_cast<int>(sourceFrames * static_cast<uint64_t>(bytesPerFrame));
-                if (SDL_AudioStreamPut(stream, buffer, usable) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+                std::vector<Uint8> padding(static_cast<size_t>(bytesPerFrame) * 4096, spec.silence);
+                if (SDL_AudioStreamPut(stream, buffer, usable) == 0 &&
+                    SDL_AudioStreamPut(stream, padding.data(), static_cast<int>(padding.size())) == 0 &&
+                    SDL_AudioStreamFlush(stream) == 0) {
                     WaveClip clip;
                     const int available = SDL_AudioStreamAvailable(stream);
                     clip.samples.resize(static_cast<size_t>(available) / sizeof(float));
                     const int got = SDL_AudioStreamGet(stream, clip.samples.data(),
                                                        static_cast<int>(clip.samples.size() * sizeof(float)));
-                    if (got >= 0) {
-                        clip.samples.resize(static_cast<size_t>(got) / sizeof(float) / 2 * 2);
+                    const size_t frames = static_cast<size_t>(sourceFrames * kMixRate / static_cast<uint64_t>(spec.freq));
+                    if (got >= 0 && static_cast<size_t>(got) / sizeof(float) / 2 >= frames) {
+                        clip.samples.resize(frames * 2);
                         result = std::move(clip);
                     }
                 }

@@ -1,0 +1,18 @@
+#pragma once
+// A choice of a scene record is "caption|target label"; these helpers take it apart.
+
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+struct ChoiceParts {
+    std::u16string caption;  // the text before the first bar
+    std::u16string target;   // the text after it; a further bar stays in the target
+};
+
+// Splits a choice at its first "|". A choice without a bar is all caption with an empty target, the same
+// as a choice that ends in a bar.
+ChoiceParts splitAtBar(std::u16string_view choice);
+
+}  // namespace morvane

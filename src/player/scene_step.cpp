@@ -1,0 +1,172 @@
+// The scene step: one call plays the scene record at Snum and moves Snum on. Every test reads
+// SceneTable(Snum) afresh, because the flag command and GOTO move Snum in the middle of the step.
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/text_codec.h"
+#include "player/choice_text.h"
+#include "player/scene_guards.h"
+#include "scenario/number_text.h"
+#include "shell/frmTextLoad.h"
+
+namespace morvane {
+
+namespace {
+
+void diagnostic(const std::string& line) { std::fprintf(stderr, "morvane: %s\n", line.c_str()); }
+
+std::string quoted(const std::u16string& text) { return "\"" + platform::toUtf8(text) + "\""; }
+
+}  // namespace
+
+bool sceneStepRefuses(const frmTextLoad& form) {
+    if (form.Timer3.enabled()) return true;
+    if (form.CharPos >= 1) return true;
+    if (form.FadeMode != 0) return true;
+    // Mended: a scenario without an end marker ran the original past its table. Past record 1000 the story
+    // is over: the step does nothing, so Snum neither reads outside the table nor runs on.
+    if (form.Snum > SceneTableArray::kLast) return true;
+    return false;
+}
+
+void frmTextLoad::NextScene() {
+    // 1. Guards.
+    if (sceneStepRefuses(*this)) return;
+
+    // Moves Snum one on; says so once when that leaves the table.
+    auto advance = [this] {
+        Snum = int16_t(Snum + 1);
+        if (Snum == SceneTableArray::kLast + 1)
+            diagnostic("the story ran past record 1000 without an end marker; the scene no longer steps");
+    };
+
+    // 2-3.
+    if (ChoiceWait == -1) ChoiceWait = 0;
+    Picture1.Cls();
+    Label5.setCaption(u"");
+
+    // 4. End marker: the end fade; the step goes on.
+    if (SceneTable(Snum).EndOn == -1) {
+        Picture1.setVisible(false);
+        Label5.setVisible(false);
+        FadeMode = 5;
+    }
+
+    // 5-6. Flag command, then the jump of the record reached.
+    if (SceneTable(Snum).FlagOn == -1) DoFlag();
+    if (SceneTable(Snum).GotoOn == -1) Snum = SnumChange(SceneTable(Snum).GotoLabel);
+
+    // 7. Choices, or none.
+    if (SceneTable(Snum).SelectOn == -1) {
+        Label5.setEnabled(false);
+        platform::Label* labels[] = {&Label2, &Label3, &Label4};
+        SceneRecord& record = SceneTable(Snum);
+        const std::u16string* choices[] = {&record.Select1, &record.Select2, &record.Select3};
+        std::u16string* targets[] = {&record.Select1Label, &record.Select2Label, &record.Select3Label};
+        // Mended: a missing choice is not offered; its empty label would jump to the first record
+        // without a label. It stays disabled, so a click on its place does nothing while choices show.
+        for (int n = 0; n < 3; ++n) labels[n]->setEnabled(!choices[n]->empty());
+        for (int n = 0; n < 3; ++n) {
+            ChoiceParts parts = splitAtBar(*choices[n]);
+            *targets[n] = std::move(parts.target);
+            labels[n]->setCaption(std::move(parts.caption));
+        }
+        ChoiceWait = -1;
+    } else {
+        if (mnuTxtSpeed.checked) Label5.setEnabled(true);
+        Label2.setEnabled(false);
+        Label3.setEnabled(false);
+        Label4.setEnabled(false);
+        Label2.setCaption(u"");
+        Label3.setCaption(u"");
+        Label4.setCaption(u"");
+    }
+
+    // 8. Screen command: these end the step.
+    if (!SceneTable(Snum).Gcls.empty()) {
+        const std::optional<int16_t> v = toInteger(SceneTable(Snum).Gcls);
+        if (!v) {
+            // Mended: the original stopped with a type error on a screen command that is no number.
+            diagnostic("record " + std::to_string(Snum) + ": GCLS " + quoted(SceneTable(Snum).Gcls) +
+                       " is not a number from -32768 to 32767; no screen command");
+        } else if (*v == 0 || *v == 1 || *v == 2) {
+            if (*v == 0) {
+                MainPicture.setPicture(nullptr);
+            } else if (*v == 1) {
+                FadeMode = 2;
+            } else {
+                Master.LoadPicture(SceneTable(Snum).Grp);
+                FadeMode = 4;
+            }
+            // Mended: the original advanced Snum here also when this step had put choices up, so a choice
+            // click then read the target labels of the record after the one on screen. Snum stays on the
+            // record with the choices, as it does without a screen command.
+            if (ChoiceWait != -1) advance();
+            return;
+        }
+    }
+
+    // 9. Text.
+    // Mended: the original gave a record with both text and choices no sound meaning: the typewriter typed
+    // the text of the record before it over the choice lines (Snum stays on the choices) and the instant
+    // label put the record's own text under them. The choices take the window alone, which is what the
+    // mode switch already shows while choices are up.
+    if (SceneTable(Snum).TextOn == -1 && ChoiceWait != -1) {
+        if (mnuTxtSpeed.checked)
+            Label5.setCaption(SceneTable(Snum).Text);
+        else
+            CharPos = 1;
+    }
+
+    // 10. Pictures. The first record of a game always sets both, an empty name giving no picture.
+    if (Snum <= 1) {
+        MainPicture.LoadPicture(SceneTable(Snum).Grp);
+        Image1.LoadPicture(SceneTable(Snum).Cg);
+        Master.setPicture(MainPicture.picture());
+    } else {
+        if (!SceneTable(Snum).Grp.empty()) MainPicture.LoadPicture(SceneTable(Snum).Grp);
+        if (!SceneTable(Snum).Cg.empty()) Image1.LoadPicture(SceneTable(Snum).Cg);
+    }
+
+    // 11. Sprite clearing.
+    if (SceneTable(Snum).ChrGclsOn == -1) MainPicture.Cls();
+
+    // 12. Sprite: "name" or "name|x".
+    if (SceneTable(Snum).ChrOn == -1) {
+        const std::u16string& chr = SceneTable(Snum).Chr;
+        const size_t bar = chr.find(u'|');
+        std::u16string name = chr;
+        std::optional<int16_t> x = int16_t(0);
+        if (bar != std::u16string::npos) {
+            name = chr.substr(0, bar);
+            x = toInteger(std::u16string_view(chr).substr(bar + 1));
+        }
+        if (x) {
+            LoadSpritePair(name, PicExt, Picture2, Picture3);
+            DrawSprite(MainPicture, Picture2, Picture3, *x, 0);
+        } else {
+            // Mended: the original stopped with a type error or an overflow on such an x.
+            diagnostic("record " + std::to_string(Snum) + ": the sprite x in CHR " + quoted(chr) +
+                       " is not a number from -32768 to 32767; no sprite drawn");
+        }
+    }
+
+    // 13. Sound effect: a text comparison, then a separate numeric one.
+    if (SceneTable(Snum).WaveOn == -1) {
+        if (SceneTable(Snum).Wave == u"1") SoundSpon();
+        // A text that is no number compares equal to nothing.
+        if (readDecimal(SceneTable(Snum).Wave) == 2.0) SoundGaan();
+    }
+
+    // 14. Music: nine separate tests.
+    if (SceneTable(Snum).MidiOn == -1) {
+        for (int16_t n = 2; n <= 10; ++n)
+            if (readDecimal(SceneTable(Snum).Midi) == double(n)) SceneMusic(n);
+    }
+
+    // 15. Advance, unless choices wait for their click.
+    if (ChoiceWait != -1) advance();
+}
+
+}  // namespace morvane

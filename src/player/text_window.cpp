@@ -1,0 +1,104 @@
+// The text window: the typewriter, the "▼" marker, the switch between typed and instant text, and the
+// choice lines with their highlight and their clicks.
+
+#include <cmath>
+
+#include "player/scene_guards.h"
+#include "shell/frmTextLoad.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr platform::Pixel kChoiceHighlight = platform::rgb(255, 0, 0);
+constexpr platform::Pixel kChoicePlain = platform::rgb(0, 0, 0);
+
+// Every highlight handler sets all three choices, always in this order.
+void colourChoices(frmTextLoad& form, platform::Pixel first, platform::Pixel second, platform::Pixel third) {
+    form.Label2.setForeColor(first);
+    form.Label3.setForeColor(second);
+    form.Label4.setForeColor(third);
+}
+
+// A click on choice n (1 ... 3) of the record at Snum: jump to its label, then step.
+void chooseChoice(frmTextLoad& form, int n) {
+    // Mended: the original jumped first and only then let the scene step check its guards; when the step
+    // refused (a transition of the choice record running), Snum sat on the target while the old choices
+    // stayed up, and the next click read the target record's labels. A click the step would refuse is
+    // ignored, so the choices on screen always belong to the record at Snum.
+
+    const SceneRecord& record = form.SceneTable(form.Snum);
+    const std::u16string& target = n == 1 ? record.Select1Label : n == 2 ? record.Select2Label : record.Select3Label;
+    form.Snum = form.SnumChange(target);
+    form.NextScene();
+}
+
+}  // namespace
+
+void frmTextLoad::Timer1_Timer() {
+    if (CharPos < 1) return;
+    Label1.setVisible(false);
+
+    const std::u16string& text = SceneTable(Snum - 1).Text;
+    if (size_t(CharPos) > text.size()) {
+        CharPos = -1;
+        Picture1.CurrentX = 0;
+        Picture1.CurrentY = 0;
+        return;
+    }
+
+    const platform::Pixel kept = Picture1.foreColor();
+    const double x0 = std::nearbyint(Picture1.CurrentX);
+    const std::u16string_view character = std::u16string_view(text).substr(size_t(CharPos) - 1, 1);
+
+    // The measuring print: invisible, it only moves x.
+    Picture1.setForeColor(Picture1.backColor());
+    Picture1.Print(character);
+    if (Picture1.CurrentX >= Picture1.ScaleWidth())
+        Picture1.EndLine();
+    else
+        Picture1.CurrentX = x0;
+
+    Picture1.setForeColor(kept);
+    Picture1.Print(character);
+    CharPos = int16_t(CharPos + 1);
+}
+
+void frmTextLoad::Timer4_Timer() {
+    if (CharPos == -1)
+        Label1.setVisible(!Label1.visible());
+    else
+        Label1.setVisible(false);
+}
+
+void frmTextLoad::mnuTxtSpeed_Click() {
+    if (!mnuTxtSpeed.checked) {
+        // Typed text -> instant text.
+        mnuTxtSpeed.checked = true;
+        CharPos = 0;
+        Picture1.Cls();
+        if (SceneTable(Snum).SelectOn != -1) {
+            Label5.setEnabled(true);
+            Label5.setCaption(SceneTable(Snum - 1).Text);
+        }
+    } else {
+        // Instant text -> typed text, from the first character again.
+        mnuTxtSpeed.checked = false;
+        Label5.setCaption(u"");
+        Label5.setEnabled(false);
+        CharPos = SceneTable(Snum).SelectOn == -1 ? int16_t(-1) : int16_t(1);
+    }
+}
+
+void frmTextLoad::Label2_Click() { chooseChoice(*this, 1); }
+void frmTextLoad::Label3_Click() { chooseChoice(*this, 2); }
+void frmTextLoad::Label4_Click() { chooseChoice(*this, 3); }
+
+void frmTextLoad::Label2_MouseMove() { colourChoices(*this, kChoiceHighlight, kChoicePlain, kChoicePlain); }
+void frmTextLoad::Label3_MouseMove() { colourChoices(*this, kChoicePlain, kChoiceHighlight, kChoicePlain); }
+void frmTextLoad::Label4_MouseMove() { colourChoices(*this, kChoicePlain, kChoicePlain, kChoiceHighlight); }
+void frmTextLoad::MainPicture_MouseMove() { colourChoices(*this, kChoicePlain, kChoicePlain, kChoicePlain); }
+void frmTextLoad::Picture1_MouseMove() { colourChoices(*this, kChoicePlain, kChoicePlain, kChoicePlain); }
+void frmTextLoad::Form_MouseMove() { colourChoices(*this, kChoicePlain, kChoicePlain, kChoicePlain); }
+
+}  // namespace morvane

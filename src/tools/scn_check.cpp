@@ -1,0 +1,403 @@
+// morvane-scn check: what an author should fix before shipping a game folder.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/picture.h"
+#include "platform/text_codec.h"
+#include "scenario/flag_command.h"
+#include "scenario/number_text.h"
+#include "scenario/scenario_codec.h"
+#include "tools/scn_tools.h"
+
+using namespace morvane;
+
+namespace scn {
+
+namespace {
+
+const std::u16string kPicExt = u".quv";
+
+// Member positions in file order, for the source lines of findings.
+enum : int { mLabel = 0, mText = 2, mGrp = 3, mGotoLabel = 4, mGcls = 6, mCg = 8, mSelect1 = 9, mSelectOn = 12,
+             mChr = 16, mMidi = 19, mWave = 21, mFlag = 23, mEndOn = 25 };
+
+struct Finding {
+    long order;  // line, or record index, for sorting
+    std::string where;
+    bool error;
+    std::string text;
+};
+
+std::string u8(const std::u16string& s) { return platform::toUtf8(s); }
+std::string q(const std::u16string& s) { return "\"" + u8(s) + "\""; }
+
+bool regularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+class Checker {
+public:
+    Checker(std::string dir, std::string file, const LoadedTable& t, bool isScript)
+        : dir_(std::move(dir)), file_(std::move(file)), t_(t), table_(*t.table), isScript_(isScript) {}
+
+    bool run();
+
+private:
+    // FILE:LINE for a member of a record when a script gave it, else "record N".
+    std::pair<long, std::string> where(int index, int member) const {
+        if (isScript_ && index >= 0 && size_t(index) < t_.report.records.size()) {
+            const RecordSource& src = t_.report.records[size_t(index)];
+            int line = member >= 0 && src.memberLines[size_t(member)] ? src.memberLines[size_t(member)] : src.firstLine;
+            if (line) return {line, std::to_string(line)};
+        }
+        return {index, recordWhere(index)};
+    }
+    void add(int index, int member, bool error, std::string text) {
+        auto [order, w] = where(index, member);
+        findings_.push_back({order, w, error, std::move(text)});
+    }
+    void addFile(bool error, std::string text) { fileFindings_.push_back({0, "", error, std::move(text)}); }
+
+    int last() const { return std::min<int>(t_.SceneMax, SceneTableArray::kLast); }
+    // SnumChange: one past the first record from 1 whose label matches; 1001 when none does.
+    int target(const std::u16string& label) const {
+        for (int i = 1; i <= SceneTableArray::kLast; ++i)
+            if (table_(i).Label == label) return i + 1;
+        return SceneTableArray::kLast + 1;
+    }
+    std::string inFolder(const std::string& name) const { return platform::nativePath(dir_ + "/" + name); }
+
+    void checkJump(int index, int member, const char* what, const std::u16string& label);
+    void checkLabels();
+    void checkValues(int index);
+    void checkPicture(int index, int member, const std::u16string& name);
+    void checkSprite(int index, const std::u16string& name);
+    void checkSound(int index, int member, const std::string& name, const std::string& why);
+    void checkPaths();
+
+    std::string dir_, file_;
+    const LoadedTable& t_;
+    const SceneTableArray& table_;
+    bool isScript_;
+    std::vector<Finding> findings_, fileFindings_;
+    std::set<std::string> seenFiles_;
+};
+
+void Checker::checkJump(int index, int member, const char* what, const std::u16string& label) {
+    for (int i = 1; i <= SceneTableArray::kLast; ++i)
+        if (table_(i).Label == label) return;
+    std::string text = std::string(what) + " jumps to the label " + q(label) + ", which ";
+    if (table_(0).Label == label && !label.empty()) {
+        text += "only record 0 carries (the first \"*\" line); the lookup starts at record 1, so the jump runs past "
+                "the end. Name a later \"*\" line, or put an unnamed \"*\" line first";
+    } else {
+        text += "no \"*\" line from the second on names; add \"*: " + u8(label) +
+                "\" just before the lines the jump should continue with";
+        for (int i = 0; i <= SceneTableArray::kLast; ++i) {
+            if (!table_(i).Label.empty() && upperCase(table_(i).Label) == upperCase(label)) {
+                text += " (record " + std::to_string(i) + " carries " + q(table_(i).Label) +
+                        ": labels must match in case)";
+                break;
+            }
+        }
+    }
+    add(index, member, true, text);
+}
+
+void Checker::checkLabels() {
+    std::map<std::u16string, int> first;
+    for (int i = 1; i <= last(); ++i) {
+        const std::u16string& label = table_(i).Label;
+        if (label.empty()) continue;
+        auto [it, inserted] = first.emplace(label, i);
+        if (!inserted) {
+            auto [order, w] = where(it->second, mLabel);
+            (void)order;
+            add(i, mLabel, false,
+                "the label " + q(label) + " is given again; every jump goes to the first one (" +
+                    (isScript_ ? "line " + w : w) + "), so rename one of them");
+        }
+    }
+    const std::u16string& zero = table_(0).Label;
+    if (!zero.empty() && !first.count(zero))
+        add(0, mLabel, false,
+            "the label " + q(zero) + " is on record 0 only (the first \"*\" line), which no jump can reach; "
+            "remove the name or label a later \"*\" line");
+}
+
+void Checker::checkPicture(int index, int member, const std::u16string& name) {
+    std::string path = inFolder(u8(name));
+    if (!seenFiles_.insert("pic:" + path).second) return;
+    if (!regularFile(path)) {
+        add(index, member, true, "the picture " + q(name) + " is not in " + dir_ + "; add it or correct the name (case does not matter)");
+        return;
+    }
+    std::string error;
+    if (!platform::loadPictureFile(path, &error))
+        add(index, member, true, "the picture " + q(name) + " cannot be read: " + error + "; save it as BMP, PNG, GIF or JPEG");
+}
+
+void Checker::checkSprite(int index, const std::u16string& name) {
+    // The pair as the player loads it: the name with the extension unless it ends with it, and "m" in front.
+    std::u16string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
+    std::u16string andName = upperCase(tail) == upperCase(kPicExt) ? name : name + kPicExt;
+    std::u16string orName = u"m" + andName;
+    std::string andPath = inFolder(u8(andName)), orPath = inFolder(u8(orName));
+    if (!seenFiles_.insert("chr:" + andPath).second) return;
+    bool ok = true;
+    for (const auto& [n, p, role] : {std::tuple{andName, andPath, "sprite image"}, std::tuple{orName, orPath, "sprite silhouette"}}) {
+        if (!regularFile(p)) {
+            add(index, mChr, true, std::string("the ") + role + " " + q(n) + " is not in " + dir_ +
+                                      "; a sprite needs NAME.quv and its silhouette mNAME.quv");
+            ok = false;
+        }
+    }
+    if (!ok) return;
+    std::string e1, e2;
+    platform::Picture a = platform::loadPictureFile(andPath, &e1);
+    platform::Picture o = platform::loadPictureFile(orPath, &e2);
+    if (!a) add(index, mChr, true, "the sprite image " + q(andName) + " cannot be read: " + e1);
+    if (!o) add(index, mChr, true, "the sprite silhouette " + q(orName) + " cannot be read: " + e2);
+    if (a && o && (a->width() != o->width() || a->height() != o->height()))
+        add(index, mChr, true,
+            "the sprite pair " + q(andName) + " (" + std::to_string(a->width()) + " x " + std::to_string(a->height()) +
+                ") and " + q(orName) + " (" + std::to_string(o->width()) + " x " + std::to_string(o->height()) +
+                ") differ in size; make both the same size");
+}
+
+void Checker::checkSound(int index, int member, const std::string& name, const std::string& why) {
+    std::string path = inFolder(name);
+    if (!seenFiles_.insert("snd:" + path).second) return;
+    if (!regularFile(path)) add(index, member, true, name + " (" + why + ") is not in " + dir_ + "; add it or change the value");
+}
+
+void Checker::checkValues(int i) {
+    const SceneRecord& r = table_(i);
+    if (r.GotoOn == -1) checkJump(i, mGotoLabel, "GOTO", r.GotoLabel);
+    if (r.FlagOn == -1) {
+        std::array<int16_t, 256> none{};
+        FlagAction a = evaluateFlagCommand(r.Flag, none);
+        if (a.kind == FlagAction::Invalid)
+            add(i, mFlag, true, "FLAG " + q(r.Flag) + " is ignored by the player: " + a.reason);
+        else if (a.kind != FlagAction::Set)
+            checkJump(i, mFlag, "FLAG", a.label);
+    }
+    if (r.SelectOn == -1) {
+        const std::u16string* s[3] = {&r.Select1, &r.Select2, &r.Select3};
+        for (int n = 0; n < 3; ++n) {
+            size_t bar = s[n]->find(u'|');
+            std::string key = "SELECT" + std::to_string(n + 1);
+            if (s[n]->empty())
+                add(i, -1, true, key + " is missing: a record with choices needs all three, each CAPTION|LABEL");
+            else if (bar == std::u16string::npos)
+                add(i, mSelect1 + n, true, key + " " + q(*s[n]) + " has no \"|\"; write CAPTION|LABEL");
+            else
+                checkJump(i, mSelect1 + n, key.c_str(), s[n]->substr(bar + 1));
+        }
+        if (r.TextOn == -1)
+            add(i, mText, false, "the record has both text and choices; the text is typed while the choices wait, "
+                                 "put the text on the record before");
+    }
+    if (!r.Gcls.empty()) {
+        std::optional<int16_t> v = toInteger(r.Gcls);
+        if (!v || *v < 0 || *v > 2)
+            add(i, mGcls, false, "GCLS " + q(r.Gcls) + " does nothing; use 0 (clear), 1 (fade out) or 2 (wipe in GRP)");
+    }
+    if (!r.Grp.empty()) checkPicture(i, mGrp, r.Grp);
+    if (!r.Cg.empty()) checkPicture(i, mCg, r.Cg);
+    if (r.ChrOn == -1) {
+        size_t bar = r.Chr.find(u'|');
+        std::u16string name = bar == std::u16string::npos ? r.Chr : r.Chr.substr(0, bar);
+        if (bar != std::u16string::npos && !toInteger(r.Chr.substr(bar + 1)))
+            add(i, mChr, false, "CHR " + q(r.Chr) + ": the x after \"|\" is not a whole number from -32768 to 32767; "
+                                "the sprite is not drawn as meant");
+        checkSprite(i, name);
+    }
+    if (r.MidiOn == -1) {
+        std::optional<double> v = readDecimal(r.Midi);
+        if (!v || *v != std::floor(*v) || *v < 2 || *v > 10) {
+            add(i, mMidi, false, "MIDI " + q(r.Midi) + " plays nothing; use 2 ... 10 (bgm02.hmx ... bgm10.hmx)");
+        } else {
+            char name[16];
+            std::snprintf(name, sizeof name, "bgm%02d.hmx", int(*v));
+            checkSound(i, mMidi, name, "music " + std::to_string(int(*v)));
+        }
+    }
+    if (r.WaveOn == -1) {
+        std::optional<double> v = readDecimal(r.Wave);
+        if (r.Wave == u"1") checkSound(i, mWave, "spon.wav", "sound effect 1");
+        else if (v && *v == 2) checkSound(i, mWave, "ga-n.wav", "sound effect 2");
+        else add(i, mWave, false, "WAVE " + q(r.Wave) + " plays nothing; use 1 or 2");
+    }
+}
+
+// Every record that a play from record 1 can reach, as the scene step moves: END ends the story; a FLAG test
+// may jump or not; a GOTO on the record reached; choices go to their labels; anything else to the next record.
+void Checker::checkPaths() {
+    const int lastIndex = last();
+    std::vector<char> acted(SceneTableArray::kLast + 2, 0), started(SceneTableArray::kLast + 2, 0);
+    std::vector<int> queue = {1};
+    if (lastIndex >= 0) queue.push_back(0);  // the rounds after the first start at record 0
+    bool endReached = false;
+    std::map<int, int> runsOff;  // record -> the member whose jump or step leaves the table
+    auto push = [&](int from, int to) {
+        if (to > lastIndex) {
+            runsOff.emplace(from, -1);
+            return;
+        }
+        if (to >= 0 && !started[size_t(to)]) queue.push_back(to);
+    };
+    while (!queue.empty()) {
+        int s = queue.back();
+        queue.pop_back();
+        if (s < 0 || s > lastIndex || started[size_t(s)]) continue;
+        started[size_t(s)] = acted[size_t(s)] = 1;
+        const SceneRecord& first = table_(s);
+        if (first.EndOn == -1) {
+            endReached = true;
+            continue;
+        }
+        std::vector<int> afterFlag = {s};
+        if (first.FlagOn == -1) {
+            std::array<int16_t, 256> none{};
+            FlagAction a = evaluateFlagCommand(first.Flag, none);
+            if (a.kind == FlagAction::Jump || a.kind == FlagAction::None) afterFlag.push_back(target(a.label));
+        }
+        for (int r1 : afterFlag) {
+            if (r1 > lastIndex) {
+                runsOff.emplace(s, mFlag);
+                continue;
+            }
+            acted[size_t(r1)] = 1;
+            int r2 = table_(r1).GotoOn == -1 ? target(table_(r1).GotoLabel) : r1;
+            if (r2 > lastIndex) {
+                runsOff.emplace(r1, mGotoLabel);
+                continue;
+            }
+            acted[size_t(r2)] = 1;
+            if (r2 != s && table_(r2).EndOn == -1)
+                add(r2 == r1 ? s : r1, r2 == r1 ? mFlag : mGotoLabel, false,
+                    "this jump lands on record " + std::to_string(r2) +
+                        ", whose END is skipped: only a step that begins on a record sees its END. Put an empty "
+                        "\"*\" line between the label and END");
+            const SceneRecord& r = table_(r2);
+            if (r.SelectOn == -1) {
+                for (const std::u16string* sel : {&r.Select1, &r.Select2, &r.Select3}) {
+                    size_t bar = sel->find(u'|');
+                    push(r2, target(bar == std::u16string::npos ? *sel : sel->substr(bar + 1)));
+                }
+            } else {
+                push(r2, r2 + 1);
+            }
+        }
+    }
+    if (!endReached)
+        addFile(true, "no record with END can be reached from record 1, so the story never ends; add an END line");
+    for (auto [r, member] : runsOff)
+        add(r, member, false, "the story can step on past its last record (" + std::to_string(lastIndex) +
+                              ") from here without meeting END; end this path with END or a GOTO");
+    // Unreached records, one finding per run of them; records holding only a label count as reached.
+    for (int i = 1; i <= lastIndex; ++i) {
+        auto content = [&](int k) {
+            SceneRecord copy = table_(k);
+            copy.Label.clear();
+            return !copy.isEmpty();
+        };
+        if (acted[size_t(i)] || !content(i)) continue;
+        int j = i;
+        while (j + 1 <= lastIndex && !acted[size_t(j + 1)]) ++j;
+        add(i, -1, false,
+            (i == j ? "record " + std::to_string(i) + " is" : "records " + std::to_string(i) + " ... " + std::to_string(j) + " are") +
+                " reached by no path from record 1; jump there with a label, or remove " + (i == j ? "it" : "them"));
+        i = j;
+    }
+}
+
+bool Checker::run() {
+    if (t_.clipped || t_.report.overflow)
+        addFile(true, "more than 1000 records: the table holds records 0 ... 1000 only; shorten the story");
+    if (isScript_ && t_.looksUtf8) {
+        addFile(true, "the script is UTF-8, but the player reads CP932; convert it with: iconv -f UTF-8 -t CP932");
+    } else if (isScript_ && t_.report.invalidTextLine) {
+        int line = t_.report.invalidTextLine;
+        findings_.push_back({line, std::to_string(line), true,
+                             "bytes that are not CP932; the player shows them as U+FFFD. Save the script in CP932"});
+    }
+    checkLabels();
+    for (int i = 0; i <= last(); ++i) checkValues(i);
+    checkPaths();
+
+    std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) { return a.order < b.order; });
+    bool error = false;
+    for (const Finding& f : fileFindings_) {
+        message(file_, "", f.error, f.text);
+        error = error || f.error;
+    }
+    for (const Finding& f : findings_) {
+        message(file_, f.where, f.error, f.text);
+        error = error || f.error;
+    }
+    return !error;
+}
+
+}  // namespace
+
+int checkCommand(const std::string& gameDirArg) {
+    std::string dir = gameDirArg;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    struct stat st;
+    if (stat(platform::nativePath(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        message(dir, "", true, "no such game folder");
+        return 2;
+    }
+    dir = platform::nativePath(dir);
+    const std::string compiled = platform::nativePath(dir + "/3RD.SCN");
+    const std::string script = platform::nativePath(dir + "/3rd.scn");
+    bool haveCompiled = regularFile(compiled);
+    bool haveScript = regularFile(script) && script != compiled;
+
+    if (!haveCompiled && !haveScript) {
+        message(dir, "", true, "neither 3RD.SCN nor 3rd.scn is here; compile the script with: morvane-scn compile 3rd.scn -o 3RD.SCN");
+        return 1;
+    }
+    bool ok = true;
+    if (!haveCompiled) {
+        message(compiled, "", true, "missing: the game loads 3RD.SCN at start; run: morvane-scn compile 3rd.scn -o 3RD.SCN");
+        ok = false;
+    }
+    if (!haveScript)
+        message(script, "", false,
+                "no text script beside 3RD.SCN; the reset before the staff roll reads the story from 3rd.scn");
+
+    LoadedTable table;
+    bool isScript = haveScript;
+    if (!(isScript ? loadScript(script, table) : loadCompiled(compiled, table))) return 1;
+    ok = Checker(dir, isScript ? script : compiled, table, isScript).run() && ok;
+
+    if (haveScript && haveCompiled) {
+        LoadedTable fromFile;
+        if (loadCompiled(compiled, fromFile)) {
+            int differs = -2;
+            if (fromFile.SceneMax != table.SceneMax) differs = -3;
+            for (int i = SceneTableArray::kFirst; i <= SceneTableArray::kLast && differs == -2; ++i)
+                if (!((*fromFile.table)(i) == (*table.table)(i))) differs = i;
+            if (differs != -2)
+                message(compiled, "", false,
+                        (differs == -3 ? std::string("its SceneMax differs from the script's")
+                                       : "record " + std::to_string(differs) + " differs from the script") +
+                            ", so the first round plays another story than the later ones; run: morvane-scn compile 3rd.scn -o 3RD.SCN");
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace scn

@@ -1,0 +1,322 @@
+#include "tools/scn_tools.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "scenario/flag_codec.h"
+#include "scenario/scenario_codec.h"
+
+using namespace morvane;
+
+namespace scn {
+
+namespace {
+
+const std::u16string kPicExt = u".quv";
+
+bool validUtf8WithNonAscii(const std::vector<uint8_t>& bytes) {
+    bool nonAscii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        uint8_t b = bytes[i];
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > bytes.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        if (n > 1) nonAscii = true;
+        i += n;
+    }
+    return nonAscii;
+}
+
+void jsonString(std::string& out, const std::u16string& s) {
+    out += '"';
+    for (unsigned char c : platform::toUtf8(s)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+bool writeOut(const std::string& path, const std::string& bytes) {
+    if (path.empty() || path == "-") {
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    }
+    std::string error;
+    if (!platform::replaceFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error)) {
+        message(path, "", true, error + "; check that the folder exists and can be written");
+        return false;
+    }
+    return true;
+}
+
+int memberIndex(const std::string& name) {
+    const auto& members = sceneRecordMembers();
+    for (size_t i = 0; i < members.size(); ++i)
+        if (name == members[i].name) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+void message(const std::string& file, const std::string& where, bool error, const std::string& text) {
+    std::fprintf(stderr, "%s%s%s: %s: %s\n", file.c_str(), where.empty() ? "" : ":", where.c_str(),
+                 error ? "error" : "warning", text.c_str());
+}
+
+std::string recordWhere(int index) { return "record " + std::to_string(index); }
+
+bool loadScript(const std::string& path, LoadedTable& out) {
+    auto bytes = platform::readFile(path);
+    if (!bytes) {
+        message(path, "", true, "cannot read the script; check its name and permissions");
+        return false;
+    }
+    out.looksUtf8 = validUtf8WithNonAscii(*bytes);
+    platform::StringLineSource source(std::string(bytes->begin(), bytes->end()));
+    int16_t Snum = 0;
+    out.report = parseScript(source, *out.table, out.SceneMax, Snum, kPicExt);
+    return true;
+}
+
+bool loadCompiled(const std::string& path, LoadedTable& out) {
+    auto bytes = platform::readFile(path);
+    if (!bytes) {
+        message(path, "", true, "cannot read the scenario file; check its name and permissions");
+        return false;
+    }
+    ScenarioDecodeReport report = decodeScenario(*bytes, *out.table, out.SceneMax);
+    out.clipped = report.clipped;
+    std::string problems = report.describe();
+    if (!problems.empty()) message(path, "", report.clipped, problems);
+    return true;
+}
+
+int compileCommand(const std::string& script, const std::string& output) {
+    LoadedTable t;
+    if (!loadScript(script, t)) return 1;
+    if (t.looksUtf8)
+        message(script, "", false,
+                "the script reads as UTF-8, but scripts are CP932; convert it with: iconv -f UTF-8 -t CP932");
+    if (t.report.invalidTextLine)
+        message(script, std::to_string(t.report.invalidTextLine), false,
+                "bytes that are not CP932; they are stored as U+FFFD and will not compile");
+    if (t.report.overflow) {
+        message(script, std::to_string(t.report.overflowLine), true,
+                "more blocks than records 0 ... 1000; split the story or shorten it");
+        return 1;
+    }
+    ScenarioEncodeError error;
+    auto bytes = encodeScenario(*t.table, t.SceneMax, &error);
+    if (!bytes) {
+        std::string where = recordWhere(error.index);
+        int m = memberIndex(error.member);
+        if (error.index >= 0 && size_t(error.index) < t.report.records.size() && m >= 0) {
+            const RecordSource& src = t.report.records[size_t(error.index)];
+            int line = src.memberLines[size_t(m)] ? src.memberLines[size_t(m)] : src.firstLine;
+            if (line) where = std::to_string(line);
+        }
+        message(script, where, true, error.message);
+        return 1;
+    }
+    return writeOut(output, std::string(bytes->begin(), bytes->end())) ? 0 : 1;
+}
+
+namespace {
+
+// The decompiler's view of one value: the text to write, and whether the parser would store exactly it.
+struct Expressed {
+    std::u16string text;
+    bool exact = true;
+};
+
+std::u16string oneLine(std::u16string s) {
+    for (char16_t& c : s)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return s;
+}
+
+Expressed kept(const std::u16string& v) {  // stored trimmed, case kept
+    std::u16string t = trimBlanks(oneLine(v));
+    return {t, t == v};
+}
+Expressed upper(const std::u16string& v) {  // stored trimmed and upper-cased
+    std::u16string t = trimBlanks(upperCase(oneLine(v)));
+    return {t, t == v};
+}
+Expressed picture(const std::u16string& v) {  // the picture-name rule
+    std::u16string t = trimBlanks(oneLine(v));
+    return {t, pictureName(t, kPicExt) == v};
+}
+
+}  // namespace
+
+int decompileCommand(const std::string& scn, const std::string& output) {
+    LoadedTable t;
+    if (!loadCompiled(scn, t)) return 1;
+    const SceneTableArray& table = *t.table;
+    auto warn = [&](int index, const std::string& text) { message(scn, recordWhere(index), false, text); };
+
+    if (!table(-1).isEmpty()) warn(-1, "record -1 is not empty; a script cannot fill it, so it is left out");
+    if (t.SceneMax < 0) {
+        warn(t.SceneMax, "SceneMax " + std::to_string(t.SceneMax) + " is below 0; a script always fills record 0");
+    }
+    std::u16string out;
+    auto line = [&](const char16_t* key, const std::u16string& value) {
+        // Keys that take no value stand alone; the others keep their colon so an empty value stays one.
+        std::u16string_view k = key;
+        out += key;
+        if (!value.empty()) out += u": " + value;
+        else if (k != u"END" && k != u"CHRGCLS") out += u":";
+        out += u"\r\n";
+    };
+    for (int i = 0; i <= t.SceneMax && i <= SceneTableArray::kLast; ++i) {
+        const SceneRecord& r = table(i);
+        auto put = [&](const char16_t* key, const char* member, Expressed e) {
+            if (!e.exact)
+                warn(i, std::string(member) + " \"" + platform::toUtf8(e.text) +
+                            "\" is not written as the script would store it (case, blanks, extension or line "
+                            "breaks); the script gives a different value");
+            line(key, e.text);
+        };
+        auto sw = [&](int16_t on, const char* member) {
+            if (on != 0 && on != -1)
+                warn(i, std::string(member) + " holds " + std::to_string(on) + ", which a script cannot write; written as off");
+            return on == -1;
+        };
+        auto orphan = [&](bool on, const std::u16string& value, const char* member, const char* switchName) {
+            if (!on && !value.empty())
+                warn(i, std::string(member) + " is set while " + switchName + " is off; a script cannot write that, so it is left out");
+        };
+        if (!r.Grp.empty()) put(u"GRP", "Grp", picture(r.Grp));
+        if (!r.Cg.empty()) put(u"CG", "Cg", picture(r.Cg));
+        if (!r.Gcls.empty()) put(u"GCLS", "Gcls", kept(r.Gcls));
+        if (sw(r.ChrGclsOn, "ChrGclsOn")) line(u"CHRGCLS", u"");
+        bool chr = sw(r.ChrOn, "ChrOn");
+        if (chr) put(u"CHR", "Chr", upper(r.Chr));
+        orphan(chr, r.Chr, "Chr", "ChrOn");
+        bool midi = sw(r.MidiOn, "MidiOn");
+        if (midi) put(u"MIDI", "Midi", upper(r.Midi));
+        orphan(midi, r.Midi, "Midi", "MidiOn");
+        bool wave = sw(r.WaveOn, "WaveOn");
+        if (wave) put(u"WAVE", "Wave", kept(r.Wave));
+        orphan(wave, r.Wave, "Wave", "WaveOn");
+        bool text = sw(r.TextOn, "TextOn");
+        if (text) put(u"TEXT", "Text", kept(r.Text));
+        orphan(text, r.Text, "Text", "TextOn");
+        bool select = sw(r.SelectOn, "SelectOn");
+        if (select) {
+            if (!r.Select1.empty()) put(u"SELECT1", "Select1", upper(r.Select1));
+            if (!r.Select2.empty()) put(u"SELECT2", "Select2", upper(r.Select2));
+            if (!r.Select3.empty()) put(u"SELECT3", "Select3", upper(r.Select3));
+            if (r.Select1.empty() && r.Select2.empty() && r.Select3.empty()) line(u"SELECT1", u"");
+        } else if (!r.Select1.empty() || !r.Select2.empty() || !r.Select3.empty()) {
+            warn(i, "choices are set while SelectOn is off; a script cannot write that, so they are left out");
+        }
+        for (auto [value, name] : {std::pair{&r.Select1Label, "Select1Label"}, std::pair{&r.Select2Label, "Select2Label"},
+                                   std::pair{&r.Select3Label, "Select3Label"}, std::pair{&r.Reserved, "Reserved"}}) {
+            if (!value->empty())
+                warn(i, std::string(name) + " \"" + platform::toUtf8(*value) + "\" has no script key; it is left out");
+        }
+        bool flag = sw(r.FlagOn, "FlagOn");
+        if (flag) put(u"FLAG", "Flag", upper(r.Flag));
+        orphan(flag, r.Flag, "Flag", "FlagOn");
+        bool jump = sw(r.GotoOn, "GotoOn");
+        if (jump) put(u"GOTO", "GotoLabel", upper(r.GotoLabel));
+        orphan(jump, r.GotoLabel, "GotoLabel", "GotoOn");
+        if (sw(r.EndOn, "EndOn")) line(u"END", u"");
+        if (i < t.SceneMax) {
+            Expressed label = upper(r.Label);
+            if (!label.exact)
+                warn(i, "label \"" + platform::toUtf8(r.Label) + "\" is not upper case and trimmed; the script stores \"" +
+                            platform::toUtf8(label.text) + "\", which jumps written in the compiled file do not match");
+            out += label.text.empty() ? u"*\r\n" : u"*: " + label.text + u"\r\n";
+        } else if (!r.Label.empty()) {
+            warn(i, "the last record carries the label \"" + platform::toUtf8(r.Label) +
+                        "\"; a script cannot label it without adding a record, so it is left out");
+        }
+    }
+    std::string bytes;
+    // Characters that CP932 cannot hold (U+FFFD from bytes that were not CP932) become "?".
+    size_t start = 0;
+    while (start <= out.size()) {
+        size_t bad = 0;
+        auto enc = platform::toCp932(std::u16string_view(out).substr(start), &bad);
+        if (enc) {
+            bytes += *enc;
+            break;
+        }
+        bytes += *platform::toCp932(std::u16string_view(out).substr(start, bad));
+        bytes += '?';
+        message(scn, "", false, "a character that CP932 cannot hold is written as \"?\"");
+        start += bad + 1;
+    }
+    return writeOut(output, bytes) ? 0 : 1;
+}
+
+int dumpCommand(const std::string& file, bool isScript) {
+    LoadedTable t;
+    if (!(isScript ? loadScript(file, t) : loadCompiled(file, t))) return 1;
+    std::string out = "{\"SceneMax\":" + std::to_string(t.SceneMax) + "}\n";
+    const auto& members = sceneRecordMembers();
+    for (int i = SceneTableArray::kFirst; i <= SceneTableArray::kLast; ++i) {
+        const SceneRecord& r = (*t.table)(i);
+        if (r.isEmpty()) continue;
+        out += "{\"index\":" + std::to_string(i);
+        for (const MemberInfo& m : members) {
+            if (m.type == MemberType::Integer) {
+                int16_t v = r.*(m.integer);
+                if (v != 0) out += std::string(",\"") + m.name + "\":" + std::to_string(v);
+            } else if (!(r.*(m.text)).empty()) {
+                out += std::string(",\"") + m.name + "\":";
+                jsonString(out, r.*(m.text));
+            }
+        }
+        out += "}\n";
+    }
+    return writeOut("", out) ? 0 : 1;
+}
+
+int flagsCommand(const std::string& sav) {
+    auto bytes = platform::readFile(sav);
+    if (!bytes) {
+        message(sav, "", true, "cannot read the flag file; the game creates it at its first exit");
+        return 1;
+    }
+    FlagArray flags{};
+    decodeFlags(*bytes, flags);
+    std::string out;
+    for (int k = kFirstStoredFlag; k <= kLastStoredFlag; ++k) {
+        int16_t v = flags[size_t(k)];
+        if (v == 0) continue;
+        out += std::to_string(k) + (v == -1 ? " on" : " " + std::to_string(v) + " (neither on nor off: passes no test)") + "\n";
+    }
+    if (bytes->size() != kFlagFileSize)
+        message(sav, "", false,
+                "the file has " + std::to_string(bytes->size()) + " bytes, not " + std::to_string(kFlagFileSize) +
+                    (bytes->size() < kFlagFileSize ? "; the missing flags read as off" : "; the bytes after them are kept"));
+    return writeOut("", out) ? 0 : 1;
+}
+
+int flagsSetCommand(const std::string& sav, int flag, bool on) {
+    std::vector<uint8_t> old = platform::readFile(sav).value_or(std::vector<uint8_t>{});
+    FlagArray flags{};
+    decodeFlags(old, flags);
+    flags[size_t(flag)] = on ? -1 : 0;
+    return writeOut(platform::nativePath(sav), [&] {
+               auto b = encodeFlags(flags, old);
+               return std::string(b.begin(), b.end());
+           }())
+               ? 0
+               : 1;
+}
+
+}  // namespace scn

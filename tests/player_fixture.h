@@ -1,0 +1,88 @@
+#pragma once
+// A started main window in the game, past its opening: the scene view in its in-game place, so clicks
+// reach the text window, and small scenarios written straight into the scene table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/media_control.h"
+#include "platform/headless_host.h"
+#include "platform/picture.h"
+#include "shell/frmTextLoad.h"
+#include "test_support.h"
+
+namespace player_test {
+
+using morvane::frmTextLoad;
+using morvane::SceneRecord;
+
+// Client points inside the text window (Picture1 at 13, 312 with a 2-pixel border).
+struct Point {
+    int x, y;
+};
+constexpr Point kChoice1{315, 342};
+constexpr Point kChoice2{315, 374};
+constexpr Point kChoice3{100, 406};
+constexpr Point kTextWindow{315, 322};
+constexpr Point kSceneView{300, 100};
+constexpr Point kBackground{5, 5};
+
+inline bool sent(const std::vector<std::string>& log, const std::string& command) {
+    return std::find(log.begin(), log.end(), command) != log.end();
+}
+
+// One started game in its own folder and host.
+struct Game {
+    testing_support::TempGameDir dir;
+    platform::HeadlessHost host;
+    frmTextLoad form{host, morvane::GamePaths{dir.folder()}};
+    Game() {
+        form.Form_Load();
+        form.Timer3.setEnabled(false);  // the opening is over
+        form.MainPicture.setBounds(117, 8, 400, 280);
+        host.media().takeCommandLog();
+    }
+};
+
+class PlayerTest : public ::testing::Test {
+public:
+    // A fresh game, for each case of a table.
+    void restart() {
+        game.reset();
+        game = std::make_unique<Game>();
+    }
+
+    frmTextLoad& f() { return game->form; }
+    platform::HeadlessHost& host() { return game->host; }
+    SceneRecord& record(int i) { return f().SceneTable(i); }
+    void text(int i, std::u16string t) {
+        record(i).TextOn = -1;
+        record(i).Text = std::move(t);
+    }
+    void choices(int i, std::u16string a, std::u16string b, std::u16string c) {
+        record(i).SelectOn = -1;
+        record(i).Select1 = std::move(a);
+        record(i).Select2 = std::move(b);
+        record(i).Select3 = std::move(c);
+    }
+    // The media commands sent since the last call.
+    std::vector<std::string> media() { return host().media().takeCommandLog(); }
+    // A picture file of one colour in the game folder.
+    void writePicture(const std::string& name, int w, int h, platform::Pixel colour) {
+        ASSERT_TRUE(platform::writeBmp24(platform::Surface(w, h, colour), game->dir.file(name)));
+    }
+    // Types until the line is complete.
+    void typeAll() {
+        for (int guard = 0; f().CharPos >= 1 && guard < 10000; ++guard) f().Timer1_Timer();
+    }
+    void click(Point p) { host().click(p.x, p.y); }
+    void move(Point p) { host().move(p.x, p.y); }
+
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+};
+
+}  // namespace player_test

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# The scenario tools on small games built here: round trips, the worked example's dump, the flag file, and
+# check finding each kind of fault. Needs MORVANE_SCN (the morvane-scn executable).
+set -u
+SCN=${MORVANE_SCN:?set MORVANE_SCN to the morvane-scn executable}
+work=$(mktemp -d /tmp/morvane-scn-test.XXXXXX)
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A text in UTF-8 here, in CP932 on disk, CR LF line ends.
+script() { sed 's/$/\r/' | iconv -f UTF-8 -t CP932 > "$1"; }
+
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
+# bmp FILE W H: a 24-bit picture, all grey.
+bmp() {
+    local file=$1 w=$2 h=$3 row=$((($2 * 3 + 3) / 4 * 4))
+    {
+        printf 'BM'; le32 $((54 + row * h)); le32 0; le32 54
+        le32 40; le32 "$w"; le32 "$h"; le16 1; le16 24; le32 0; le32 $((row * h)); le32 2835; le32 2835; le32 0; le32 0
+        head -c $((row * h)) /dev/zero | tr '\0' '\200'
+    } > "$file"
+}
+
+# ---- compile -> decompile -> compile gives the same bytes ----
+script "$work/story.scn" <<'END_OF_SCRIPT'
+*: start
+GRP: room01
+MIDI: 2
+TEXT:   朝になった。時計は7:30を指している。
+*
+CHR: girl01|40
+WAVE: 1
+Text: 「どこへ行こうか？」
+*
+SELECT1: 公園へ行く|park
+SELECT2: 海へ行く|Sea
+SELECT3: 家にいる|home
+*: park
+GCLS: 2
+GRP: Park.quv
+*
+; not a keyword
+
+TEXT: 公園に着いた。
+FLAG: 12|on
+*
+GOTO: home
+*: sea
+TEXT: 海に着いた。
+*: home
+TEXT: 家に帰った。
+CHRGCLS
+TEXT:
+*
+END
+END_OF_SCRIPT
+"$SCN" compile "$work/story.scn" -o "$work/a.SCN" || fail "compile of the fixture"
+"$SCN" decompile "$work/a.SCN" > "$work/back.scn" 2> "$work/decompile.err" || fail "decompile"
+[ -s "$work/decompile.err" ] && fail "decompile warned on a compiled script: $(cat "$work/decompile.err")"
+"$SCN" compile "$work/back.scn" -o "$work/b.SCN" || fail "compile of the decompiled script"
+cmp -s "$work/a.SCN" "$work/b.SCN" || fail "compile -> decompile -> compile changed the bytes"
+
+if [ -f "${MORVANE_SOURCE_DIR:-/nonexistent}/demo/3rd.scn" ]; then
+    "$SCN" compile "$MORVANE_SOURCE_DIR/demo/3rd.scn" -o "$work/demo1.SCN" || fail "compile of the demo"
+    "$SCN" decompile "$work/demo1.SCN" -o "$work/demo.scn" || fail "decompile of the demo"
+    "$SCN" compile "$work/demo.scn" -o "$work/demo2.SCN" || fail "compile of the decompiled demo"
+    cmp -s "$work/demo1.SCN" "$work/demo2.SCN" || fail "the demo does not round-trip"
+fi
+if [ -f "${MORVANE_GAME_DIR:-/nonexistent}/3RD.SCN" ]; then
+    out=$("$SCN" check "$MORVANE_GAME_DIR" 2>&1) || fail "check on the demo failed: $out"
+    [ -z "$out" ] || fail "check on the demo has findings: $out"
+fi
+
+# ---- the worked example of the compiled file dumps as it should ----
+{
+    printf '\x01\x00'; head -c 104 /dev/zero
+    printf '\x00\x00\xff\xff\x02\x00Hi'; head -c 36 /dev/zero
+    printf '\x01\x001\xff\xff'; head -c 6 /dev/zero
+} > "$work/example.SCN"
+[ "$(wc -c < "$work/example.SCN")" -eq 161 ] || fail "worked example is not 161 bytes"
+expected='{"SceneMax":1}
+{"index":1,"TextOn":-1,"Text":"Hi","Wave":"1","WaveOn":-1}'
+[ "$("$SCN" dump "$work/example.SCN")" = "$expected" ] || fail "dump of the worked example: $("$SCN" dump "$work/example.SCN")"
+printf 'TEXT: Hi\r\nWAVE: 1\r\n' > "$work/hi.scn"
+[ "$("$SCN" dump --script "$work/hi.scn")" = '{"SceneMax":0}
+{"index":0,"TextOn":-1,"Text":"Hi","Wave":"1","WaveOn":-1}' ] || fail "dump --script"
+
+# ---- compile refuses what CP932 cannot hold, with file and line ----
+printf 'TEXT: ok\n*\nTEXT: caf\xc3\xa9\n' > "$work/utf8.scn"
+printf 'TEXT: ok\n*\nTEXT: \xfe\xfe\n' > "$work/bad.scn"
+err=$("$SCN" compile "$work/bad.scn" -o "$work/bad.SCN" 2>&1); rc=$?
+[ $rc -eq 1 ] || fail "compile of a script with bytes that are not CP932: exit $rc"
+case $err in *"bad.scn:3: error:"*) ;; *) fail "compile error without FILE:LINE: $err" ;; esac
+[ -e "$work/bad.SCN" ] && fail "compile wrote a file despite the error"
+err=$("$SCN" compile "$work/utf8.scn" -o "$work/u.SCN" 2>&1)
+case $err in *"UTF-8"*) ;; *) fail "compile did not warn about a UTF-8 script: $err" ;; esac
+
+# ---- decompile warns about what a script cannot express ----
+{
+    printf '\x00\x00'; head -c 52 /dev/zero
+    printf '\x03\x00abc'; head -c 48 /dev/zero   # record 0: a lower-case label on the last record
+} > "$work/lower.SCN"
+err=$("$SCN" decompile "$work/lower.SCN" 2>&1 >/dev/null)
+case $err in *"lower.SCN:record 0: warning:"*) ;; *) fail "decompile did not warn: $err" ;; esac
+
+# ---- flags ----
+printf '\xff\xff\x00\x00\x05\x00\xff\xff\x00\x00' > "$work/q.sav"
+[ "$("$SCN" flags "$work/q.sav" 2>/dev/null)" = "10 on
+12 5 (neither on nor off: passes no test)
+13 on" ] || fail "flags listing: $("$SCN" flags "$work/q.sav" 2>&1)"
+"$SCN" flags "$work/q.sav" set 255 on || fail "flags set"
+[ "$(wc -c < "$work/q.sav")" -eq 492 ] || fail "flags set did not write 492 bytes"
+[ "$(tail -c 2 "$work/q.sav" | od -An -tx1 | tr -d ' ')" = ffff ] || fail "flag 255 not on"
+"$SCN" flags "$work/q.sav" set 5 on 2>/dev/null; [ $? -eq 2 ] || fail "flag 5 accepted"
+"$SCN" bogus 2>/dev/null; [ $? -eq 2 ] || fail "unknown command not exit 2"
+"$SCN" compile "$work/story.scn" 2>/dev/null; [ $? -eq 2 ] || fail "compile without -o not exit 2"
+
+# ---- check: a clean game, then each kind of fault ----
+game=$work/game
+mkdir "$game"
+script "$game/3rd.scn" <<'END_OF_SCRIPT'
+*
+GRP: room
+TEXT: はじまり
+*: top
+CHR: girl|10
+WAVE: 1
+*
+SELECT1: 右|RIGHT
+SELECT2: 左|LEFT
+SELECT3: 戻る|TOP
+*: right
+MIDI: 3
+FLAG: 12|ON
+GOTO: END
+*: left
+WAVE: 2
+FLAG: 12|ON|END
+GOTO: END
+*: end
+*
+END
+END_OF_SCRIPT
+bmp "$game/ROOM.quv" 4 4; bmp "$game/Girl.QUV" 2 3; bmp "$game/mgirl.quv" 2 3
+touch "$game/bgm03.hmx" "$game/SPON.WAV" "$game/ga-n.wav"
+"$SCN" compile "$game/3rd.scn" -o "$game/3RD.SCN" || fail "compile of the clean game"
+out=$("$SCN" check "$game" 2>&1) || fail "check on the clean game failed"
+[ -z "$out" ] || fail "check on the clean game has findings: $out"
+
+broken=$work/broken
+mkdir "$broken"
+script "$broken/3rd.scn" <<'END_OF_SCRIPT'
+*: first
+GRP: room
+GOTO: nowhere
+*: twice
+CHR: girl|x
+MIDI: 11
+WAVE: 3
+GCLS: 7
+FLAG: 12
+*: twice
+TEXT: both
+SELECT1: a|twice
+SELECT2: no bar
+*: first2
+FLAG: 300|ON
+GOTO: first
+*
+GRP: missing
+CHR: pair
+MIDI: 4
+WAVE: 1
+END_OF_SCRIPT
+bmp "$broken/room.quv" 4 4; bmp "$broken/pair.quv" 2 2; bmp "$broken/mpair.quv" 3 2
+"$SCN" compile "$broken/3rd.scn" -o "$broken/3RD.SCN" || fail "compile of the broken game"
+printf 'GRP: other\n' > "$work/other.scn"; "$SCN" compile "$work/other.scn" -o "$broken/3RD.SCN"
+out=$("$SCN" check "$broken" 2>&1); rc=$?
+[ $rc -eq 1 ] || fail "check on the broken game: exit $rc"
+expect() {  # expect LINE KIND TEXT: one finding on that line of 3rd.scn
+    case $out in *"3rd.scn$1: $2: "*"$3"*) ;; *) fail "check missed [$1 $2 $3]" ;; esac
+}
+expect :3 error 'label "NOWHERE"'                       # a jump to no label
+expect :16 error 'only record 0 carries'               # a jump to the label of record 0
+expect :10 warning '"TWICE" is given again'            # duplicate label
+expect :18 error '"MISSING.quv" is not in'             # picture missing
+expect :5 error '"GIRL.quv" is not in'                 # sprite missing
+expect :19 error 'differ in size'                      # sprite pair of two sizes
+expect :5 warning 'the x after'                        # sprite x not a number
+expect :6 warning 'MIDI "11" plays nothing'
+expect :20 error 'bgm04.hmx'                           # music missing
+expect :7 warning 'WAVE "3" plays nothing'
+expect :21 error 'spon.wav'                            # wave missing
+expect :8 warning 'GCLS "7" does nothing'
+expect :9 error 'FLAG "12" is ignored'
+expect :15 error 'FLAG "300|ON" is ignored'
+expect :13 error 'SELECT2 "NO BAR" has no "|"'
+expect :11 error 'SELECT3 is missing'
+expect :11 warning 'both text and choices'
+expect "" error 'no record with END'
+expect :5 warning 'records 2 ... 5 are reached by no path'
+expect :3 warning 'step on past its last record'
+case $out in *"3RD.SCN: warning: "*"differs from the script"*) ;; *) fail "check missed the stale 3RD.SCN" ;; esac
+case $out in *"3rd.scn:2: error: the picture \"ROOM.quv\""*) fail "ROOM.quv should match room.quv" ;; esac
+
+# More than 1000 records.
+big=$work/big
+mkdir "$big"
+for i in $(seq 0 1001); do printf 'TEXT: x\n*\n'; done > "$big/3rd.scn"
+printf 'END\n' >> "$big/3rd.scn"
+"$SCN" compile "$big/3rd.scn" -o "$big/3RD.SCN" 2>/dev/null; [ $? -eq 1 ] || fail "compile of 1002 blocks not refused"
+out=$("$SCN" check "$big" 2>&1)
+case $out in *"more than 1000 records"*) ;; *) fail "check missed more than 1000 records: $out" ;; esac
+"$SCN" check "$work/none" 2>/dev/null; [ $? -eq 2 ] || fail "check on a missing folder not exit 2"
+
+if [ $failures -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all scenario tool checks passed"
