@@ -7,9 +7,9 @@
 using namespace player_test;
 namespace {
 
-class Input : public PlayerTest {};
+class PlayerInput : public PlayerTest {};
 
-TEST_F(Input, OneGesturePerPhase) {
+TEST_F(PlayerInput, OneGesturePerPhase) {
     struct Case {
         const char* name;
         std::function<void(frmTextLoad&)> phase;
@@ -46,7 +46,7 @@ TEST_F(Input, OneGesturePerPhase) {
         }
 }
 
-TEST_F(Input, ClickOnADisabledChoiceLabelReachesFormClick) {
+TEST_F(PlayerInput, ClickOnADisabledChoiceLabelReachesFormClick) {
     // Typed mode: through to the text window; instant mode: through to the instant-text label.
     for (bool instant : {false, true}) {
         SCOPED_TRACE(instant ? "instant" : "typed");
@@ -65,7 +65,7 @@ TEST_F(Input, ClickOnADisabledChoiceLabelReachesFormClick) {
     }
 }
 
-TEST_F(Input, EnterDuringChoicesDoesNothingButEscStillSwitches) {
+TEST_F(PlayerInput, EnterDuringChoicesDoesNothingButEscStillSwitches) {
     choices(1, u"はい|YES", u"いいえ|NO", u"やめる|QUIT");
     f().NextScene();
     host().key(platform::KeyReturn);
@@ -77,7 +77,7 @@ TEST_F(Input, EnterDuringChoicesDoesNothingButEscStillSwitches) {
     EXPECT_TRUE(f().mnuTxtSpeed.checked);
 }
 
-TEST_F(Input, KeysArrivingWhilePendingEventsRunAreDropped) {
+TEST_F(PlayerInput, KeysArrivingWhilePendingEventsRunAreDropped) {
     // Held Enter: the repeats queued behind the first press are dropped inside it.
     for (int k = 0; k < 5; ++k) host().postKey(platform::KeyReturn);
     host().key(platform::KeyReturn);
@@ -87,7 +87,7 @@ TEST_F(Input, KeysArrivingWhilePendingEventsRunAreDropped) {
     EXPECT_EQ(f().Snum, 3);
 }
 
-TEST_F(Input, ClickArrivingDuringAKeyRunsFirst) {
+TEST_F(PlayerInput, ClickArrivingDuringAKeyRunsFirst) {
     text(2, u"一");
     host().postClick(kSceneView.x, kSceneView.y);
     host().key(platform::KeyReturn);
@@ -101,7 +101,7 @@ TEST_F(Input, ClickArrivingDuringAKeyRunsFirst) {
     EXPECT_EQ(f().Snum, 3);
 }
 
-TEST_F(Input, OtherKeysOnlyProcessPendingEvents) {
+TEST_F(PlayerInput, OtherKeysOnlyProcessPendingEvents) {
     host().postClick(kSceneView.x, kSceneView.y);
     host().key('A');
     EXPECT_EQ(f().Snum, 2);

@@ -17,7 +17,7 @@ struct StepCase {
     std::function<void(frmTextLoad&, const Log&)> check;   // after one NextScene
 };
 
-class SceneStep : public PlayerTest {};
+class PlayerSceneStep : public PlayerTest {};
 
 bool playsSpon(const Log& log) { return sent(log, "play SPON from 1 to 500"); }
 bool playsGaan(const Log& log) { return sent(log, "play ga-n from 1 to 5000"); }
@@ -28,7 +28,7 @@ int musicPlayed(const Log& log) {
     return track;  // -1: more than one
 }
 
-TEST_F(SceneStep, EachCommandOnTheRightRecord) {
+TEST_F(PlayerSceneStep, EachCommandOnTheRightRecord) {
     const std::vector<StepCase> cases = {
         {"three choices",
          [](PlayerTest& t, frmTextLoad&) {
@@ -264,7 +264,7 @@ TEST_F(SceneStep, EachCommandOnTheRightRecord) {
     }
 }
 
-TEST_F(SceneStep, GuardsChangeNothing) {
+TEST_F(PlayerSceneStep, GuardsChangeNothing) {
     const std::vector<std::pair<const char*, std::function<void(frmTextLoad&)>>> guards = {
         {"opening", [](frmTextLoad& f) { f.Timer3.setEnabled(true); }},
         {"typing", [](frmTextLoad& f) { f.CharPos = 1; }},
@@ -286,7 +286,7 @@ TEST_F(SceneStep, GuardsChangeNothing) {
     }
 }
 
-TEST_F(SceneStep, WaveAndMidiConversions) {
+TEST_F(PlayerSceneStep, WaveAndMidiConversions) {
     struct Case {
         const char16_t* wave;
         bool spon, gaan;
@@ -324,7 +324,7 @@ TEST_F(SceneStep, WaveAndMidiConversions) {
 }
 
 // The sprite: its pair is a red square on white (AND-image) over black (OR-image), drawn on a white view.
-TEST_F(SceneStep, SpriteGoesToItsX) {
+TEST_F(PlayerSceneStep, SpriteGoesToItsX) {
     const platform::Pixel white = platform::rgb(255, 255, 255), red = platform::rgb(255, 0, 0);
     writePicture("white.quv", 400, 280, white);
     writePicture("girl.quv", 10, 10, red);
@@ -357,7 +357,7 @@ TEST_F(SceneStep, SpriteGoesToItsX) {
     }
 }
 
-TEST_F(SceneStep, SpriteClearingComesBeforeTheNewSprite) {
+TEST_F(PlayerSceneStep, SpriteClearingComesBeforeTheNewSprite) {
     const platform::Pixel white = platform::rgb(255, 255, 255), red = platform::rgb(255, 0, 0);
     writePicture("white.quv", 400, 280, white);
     writePicture("girl.quv", 10, 10, red);
@@ -375,7 +375,7 @@ TEST_F(SceneStep, SpriteClearingComesBeforeTheNewSprite) {
     EXPECT_EQ(f().MainPicture.backBuffer().at(50, 0), red);
 }
 
-TEST(ChoiceText, SplitsAtTheFirstBar) {
+TEST(PlayerChoiceText, SplitsAtTheFirstBar) {
     struct Case {
         const char16_t *choice, *caption, *target;
     };

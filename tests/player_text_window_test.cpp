@@ -8,7 +8,7 @@ namespace {
 
 using platform::rgb;
 
-class TextWindow : public PlayerTest {};
+class PlayerTextWindow : public PlayerTest {};
 
 std::u16string fullWidth(int n) { return std::u16string(size_t(n), u'あ'); }
 
@@ -21,7 +21,7 @@ bool inked(const platform::PictureBox& box, int x0, int y0, int x1, int y1) {
     return false;
 }
 
-TEST_F(TextWindow, WrapsWhenTheCharacterReachesTheInnerEdge) {
+TEST_F(PlayerTextWindow, WrapsWhenTheCharacterReachesTheInnerEdge) {
     ASSERT_EQ(f().Picture1.ScaleWidth(), 604);
     struct Case {
         const char* name;
@@ -55,7 +55,7 @@ TEST_F(TextWindow, WrapsWhenTheCharacterReachesTheInnerEdge) {
     }
 }
 
-TEST_F(TextWindow, LinesBelowTheWindowArePrintedOutOfSight) {
+TEST_F(PlayerTextWindow, LinesBelowTheWindowArePrintedOutOfSight) {
     text(1, fullWidth(25 * 7));
     f().NextScene();
     double lowest = 0;
@@ -67,7 +67,7 @@ TEST_F(TextWindow, LinesBelowTheWindowArePrintedOutOfSight) {
     EXPECT_EQ(lowest, 6 * 24);  // nothing scrolls: the seventh line starts at 144, below the 116 inner pixels
 }
 
-TEST_F(TextWindow, EmptyTextCompletesAtTheFirstTick) {
+TEST_F(PlayerTextWindow, EmptyTextCompletesAtTheFirstTick) {
     text(1, u"");
     f().NextScene();
     EXPECT_EQ(f().CharPos, 1);
@@ -75,7 +75,7 @@ TEST_F(TextWindow, EmptyTextCompletesAtTheFirstTick) {
     EXPECT_EQ(f().CharPos, -1);
 }
 
-TEST_F(TextWindow, MarkerBlinksOnlyOnACompletedLine) {
+TEST_F(PlayerTextWindow, MarkerBlinksOnlyOnACompletedLine) {
     f().CharPos = -1;
     f().Timer4_Timer();
     EXPECT_TRUE(f().Label1.visible());
@@ -97,7 +97,7 @@ TEST_F(TextWindow, MarkerBlinksOnlyOnACompletedLine) {
     EXPECT_FALSE(f().Label1.visible());
 }
 
-TEST_F(TextWindow, EscDuringTypingShowsTheWholeTextThenTypesItAgain) {
+TEST_F(PlayerTextWindow, EscDuringTypingShowsTheWholeTextThenTypesItAgain) {
     text(1, u"吾輩は猫である");
     f().NextScene();
     for (int k = 0; k < 3; ++k) f().Timer1_Timer();
@@ -119,7 +119,7 @@ TEST_F(TextWindow, EscDuringTypingShowsTheWholeTextThenTypesItAgain) {
     EXPECT_EQ(f().CharPos, -1);
 }
 
-TEST_F(TextWindow, EscWhileChoicesShow) {
+TEST_F(PlayerTextWindow, EscWhileChoicesShow) {
     choices(1, u"はい|YES", u"いいえ|NO", u"やめる|QUIT");
     f().CharPos = -1;
     f().NextScene();
@@ -136,7 +136,7 @@ TEST_F(TextWindow, EscWhileChoicesShow) {
     EXPECT_EQ(f().ChoiceWait, -1);
 }
 
-TEST_F(TextWindow, EscBeforeChoicesThatAreNotYetShown) {
+TEST_F(PlayerTextWindow, EscBeforeChoicesThatAreNotYetShown) {
     text(1, u"問い");
     choices(2, u"はい|YES", u"いいえ|NO", u"やめる|QUIT");
     f().NextScene();
@@ -151,7 +151,7 @@ TEST_F(TextWindow, EscBeforeChoicesThatAreNotYetShown) {
     EXPECT_EQ(f().Label2.caption(), u"はい");
 }
 
-class Choices : public PlayerTest {
+class PlayerChoices : public PlayerTest {
 public:
     void SetUp() override {
         choices(2, u"はい|YES", u"いいえ|NO", u"やめる|QUIT");
@@ -167,7 +167,7 @@ public:
     }
 };
 
-TEST_F(Choices, ClickJumpsToTheChoicesLabelAndSteps) {
+TEST_F(PlayerChoices, ClickJumpsToTheChoicesLabelAndSteps) {
     struct Case {
         Point where;
         int16_t snum;
@@ -184,7 +184,7 @@ TEST_F(Choices, ClickJumpsToTheChoicesLabelAndSteps) {
     }
 }
 
-TEST_F(Choices, ClickIgnoredWhileTheStepWouldRefuse) {
+TEST_F(PlayerChoices, ClickIgnoredWhileTheStepWouldRefuse) {
     f().FadeMode = 14;  // e.g. the choice record's own wipe-in
     click(kChoice2);
     EXPECT_EQ(f().Snum, 2);
@@ -195,7 +195,7 @@ TEST_F(Choices, ClickIgnoredWhileTheStepWouldRefuse) {
     EXPECT_EQ(f().Snum, 8);
 }
 
-TEST_F(Choices, ChoicesWithAScreenCommandJumpByTheirOwnLabels) {
+TEST_F(PlayerChoices, ChoicesWithAScreenCommandJumpByTheirOwnLabels) {
     restart();
     choices(2, u"はい|YES", u"いいえ|NO", u"やめる|QUIT");
     record(2).Gcls = u"1";
@@ -210,7 +210,7 @@ TEST_F(Choices, ChoicesWithAScreenCommandJumpByTheirOwnLabels) {
     EXPECT_EQ(f().Snum, 8);
 }
 
-TEST_F(Choices, HighlightFollowsTheMouseOnAllThreeLabels) {
+TEST_F(PlayerChoices, HighlightFollowsTheMouseOnAllThreeLabels) {
     const platform::Pixel red = rgb(255, 0, 0), black = rgb(0, 0, 0);
     EXPECT_EQ(f().Label2.foreColor(), platform::SystemColor::WindowText);
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct CueCase {
     int16_t n;
     std::vector<std::u16string> expected;
 };
+
+void PrintTo(const CueCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<CueCase>& cueCases() {
     static const std::vector<CueCase> cases = {

@@ -321,13 +321,8 @@ std::vector<int> voicing(const Chord& c, int centre, int count) {
     return keys;
 }
 
-int bassKey(const Chord& c, int octaveRoot) {
-    // octaveRoot is the C of the bass octave; keep the bass between E and D# above it.
-    int k = octaveRoot + c.bass;
-    if (c.bass >= 5 + 12) k -= 12;
-    if (c.bass > 7) k -= 12;
-    return k + 4 > octaveRoot ? k : k + 12;
-}
+// octaveRoot is a C; the bass stays between the G# below it and the G above it.
+int bassKey(const Chord& c, int octaveRoot) { return octaveRoot + c.bass - (c.bass > 7 ? 12 : 0); }
 
 }  // namespace
 
@@ -394,9 +389,9 @@ double comp(Song& s, int track, double beat, const std::vector<Chord>& prog, Com
             double step = style == Comp::Arp8 ? 0.5 : 0.25;
             std::vector<int> up = voicing(c, centre, 4);
             // Root below, then up and down through the chord.
-            std::vector<int> cycle{up[0] - (up[0] % 12 == c.root % 12 ? 12 : 0)};
-            while (cycle[0] - 12 >= centre - 14 && cycle[0] % 12 != c.root) cycle[0] -= 1;
-            cycle = {up.front() - 12 + ((c.root - (up.front() - 12)) % 12 + 12) % 12};
+            int below = up.front() - 1;
+            while (((below - c.root) % 12 + 12) % 12 != 0) --below;
+            std::vector<int> cycle{below};
             for (int k : up) cycle.push_back(k);
             for (size_t n = up.size() - 1; n >= 1; --n) cycle.push_back(up[n - 1]);
             size_t n = 0;
@@ -463,8 +458,7 @@ double bassLine(Song& s, int track, double beat, const std::vector<Chord>& prog,
 namespace {
 enum Kit {
     Kick = 36, SideStick = 37, Snare = 38, Clap = 39, LowTom = 45, MidTom = 47, HighTom = 50, FloorTom = 41,
-    ClosedHat = 42, PedalHat = 44, OpenHat = 46, Crash = 49, Ride = 51, RideBell = 53, Tambourine = 54,
-    Shaker = 82, Triangle = 81, OpenTriangle = 81, Timpani = 0
+    ClosedHat = 42, PedalHat = 44, OpenHat = 46, Crash = 49, Ride = 51, Shaker = 82, Triangle = 81
 };
 }
 

@@ -26,7 +26,7 @@ void chooseChoice(frmTextLoad& form, int n) {
     // refused (a transition of the choice record running), Snum sat on the target while the old choices
     // stayed up, and the next click read the target record's labels. A click the step would refuse is
     // ignored, so the choices on screen always belong to the record at Snum.
-
+    if (sceneStepRefuses(form)) return;
     const SceneRecord& record = form.SceneTable(form.Snum);
     const std::u16string& target = n == 1 ? record.Select1Label : n == 2 ? record.Select2Label : record.Select3Label;
     form.Snum = form.SnumChange(target);

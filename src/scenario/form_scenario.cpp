@@ -48,6 +48,12 @@ void frmTextLoad::LoadScenario() {
     platform::ByteFile file(path);
     if (!file.ok()) diagnostic("cannot open " + path + "; starting with an empty scenario");
     std::vector<uint8_t> bytes = file.read(size_t(file.size()));
+    if (bytes.empty()) {
+        // The original's behaviour for a missing file: an empty table, and the program still starts.
+        diagnostic(path + " is missing or empty: the game has no scenes");
+        decodeScenario(bytes, SceneTable, SceneMax);
+        return;
+    }
     ScenarioDecodeReport report = decodeScenario(bytes, SceneTable, SceneMax);
     std::string problems = report.describe();
     if (!problems.empty()) diagnostic(path + ": " + problems);

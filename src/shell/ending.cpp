@@ -66,10 +66,10 @@ void printShadowed(platform::PictureBox& view, std::u16string_view text, int y1,
 }  // namespace
 
 void frmTextLoad::ResetGame() {
-    // Mended: the reset read the text script "3rd.scn" from the current directory. Where that is missing,
-    // or where the name (looked up without regard to case) only reaches the compiled 3RD.SCN, the table
-    // was left half-read or unchanged and the next game could not start from record 0; the compiled
-    // scenario is read again instead.
+    // Mended: the reset read the text script "3rd.scn" from the current directory only. Where there is
+    // none, the table kept whatever the game had left in it; where the name (looked up without regard to
+    // case) reaches the compiled 3RD.SCN, its bytes were parsed as script lines. Either way the next game
+    // could not start cleanly from record 0, so the compiled scenario is read again instead.
     const std::u16string script = u"3rd.scn";
     const std::string scriptPath = platform::nativePath(platform::toUtf8(script));
     const std::string compiledPath = platform::nativePath(platform::toUtf8(programFolderText() + u"\\3RD.SCN"));

@@ -316,16 +316,15 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
         // One core: more would start worker threads that spin between blocks.
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        if (getenv("X_CHORUS")) fluid_settings_setint(settings, "synth.chorus.active", 0);
-        if (getenv("X_POLY")) fluid_settings_setint(settings, "synth.polyphony", atoi(getenv("X_POLY")));
-        if (getenv("X_REVERB")) fluid_settings_setint(settings, "synth.reverb.active", 0);
+        // Each voice costs about 0.04 % of a core. 64 is ample for General MIDI (which asks for 24) and
+        // caps a dense piece (all 16 channels with long releases) at about 3 %; 256 would be 4.5 %.
+        fluid_settings_setint(settings, "synth.polyphony", 64);
         synth = new_fluid_synth(settings);
     }
     if (synth) {
         for (const auto& path : candidates) {
             if (!isRegularFile(path)) continue;
             if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
-                if (getenv("X_INTERP")) fluid_synth_set_interp_method(synth, -1, atoi(getenv("X_INTERP")));
                 used = path;
                 break;
             }
@@ -468,7 +467,6 @@ bool AudioSystem::Engine::activeLocked() {
 void AudioSystem::Engine::renderLocked(float* out, int frames) {
     if (synthBusyLocked()) {
         fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
-        if (getenv("X_VOICES")) { static long n=0, sum=0, mx=0; int v=fluid_synth_get_active_voice_count(synth_); sum+=v; ++n; mx=std::max<long>(mx,v); if(n%800==0) fprintf(stderr,"voices avg %.1f max %ld\n", double(sum)/n, mx); }
         if (currentPlayingLocked() || fluid_synth_get_active_voice_count(synth_) > 0)
             synthTail_ = kSynthTailFrames;
         else

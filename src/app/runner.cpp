@@ -1,0 +1,439 @@
+// The scripted headless runner: the real game on the headless host, driven by one command per line, for
+// tests and for authors who want to play a game without a screen.
+
+#include "app/runner.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_system.h"
+#include "platform/audio/media_control.h"
+#include "platform/headless_host.h"
+#include "platform/picture.h"
+#include "platform/text_codec.h"
+#include "shell/frmTextLoad.h"
+
+namespace morvane {
+
+namespace {
+
+// A line that stops the run: code 1 for a failed check, 2 for a line that cannot be obeyed.
+struct LineError {
+    int code;
+    std::string message;
+};
+
+[[noreturn]] void bad(std::string message) { throw LineError{2, std::move(message)}; }
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Text before a '#' that starts the line or follows a blank, so that a '#' inside a word stays.
+std::string_view withoutComment(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(s)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<long long> toNumber(std::string_view s) {
+    long long v = 0;
+    if (s.empty()) return std::nullopt;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+uint64_t milliseconds(const std::string& word) {
+    auto v = toNumber(word);
+    if (!v || *v < 0) bad("\"" + word + "\" is not a number of milliseconds");
+    return uint64_t(*v);
+}
+
+int coordinate(const std::string& word) {
+    auto v = toNumber(word);
+    if (!v || *v < -100000 || *v > 100000) bad("\"" + word + "\" is not a client coordinate");
+    return int(*v);
+}
+
+// One field of the state line.
+struct Field {
+    enum class Kind { Number, Bool, String, Object } kind = Kind::Number;
+    long long number = 0;  // Number, Bool (1 / 0)
+    std::string text;      // String: the UTF-8 text; Object: its JSON
+    std::string json() const {
+        switch (kind) {
+        case Kind::Number: return std::to_string(number);
+        case Kind::Bool: return number ? "true" : "false";
+        case Kind::String: return jsonString(text);
+        case Kind::Object: return text;
+        }
+        return {};
+    }
+};
+
+Field number(long long v) { return {Field::Kind::Number, v, {}}; }
+Field boolean(bool v) { return {Field::Kind::Bool, v ? 1 : 0, {}}; }
+Field string(const std::u16string& s) { return {Field::Kind::String, 0, platform::toUtf8(s)}; }
+
+// VALUE is an exact value as the state line shows it (a string with or without its quotes), or for a
+// number an inclusive range A..B.
+bool matches(const Field& field, std::string_view want) {
+    if (want == field.json()) return true;
+    switch (field.kind) {
+    case Field::Kind::String: return want == field.text;
+    case Field::Kind::Number: {
+        const size_t dots = want.find("..");
+        if (dots == std::string_view::npos) return false;
+        auto low = toNumber(want.substr(0, dots)), high = toNumber(want.substr(dots + 2));
+        if (!low || !high) bad("\"" + std::string(want) + "\" is neither a number nor a range A..B");
+        return field.number >= *low && field.number <= *high;
+    }
+    default: return false;
+    }
+}
+
+const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait", "FadeMode", "FadeStep",
+                                  "TitlePhase", "EndingPhase", "OpeningFrame", "CreditNo", "instant",
+                                  "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5",
+                                  "typed", "Flags", "left", "top", "width", "height", "time"};
+
+class ScriptRunner {
+public:
+    ScriptRunner(platform::HeadlessHost& host, frmTextLoad& form) : host_(host), form_(form) {
+        // What the typewriter prints, character by character, so that the state can say what the text
+        // window shows without reading glyphs back from its pixels.
+        auto tick = std::move(form_.Timer1.onTimer);
+        form_.Timer1.onTimer = [this, tick] {
+            const int16_t before = form_.CharPos;
+            const std::u16string& text = form_.SceneTable(form_.Snum - 1).Text;
+            const char16_t next = before >= 1 && size_t(before) <= text.size() ? text[size_t(before) - 1] : u'\0';
+            if (before == 1) typed_.clear();
+            if (tick) tick();
+            if (next != u'\0' && form_.CharPos == before + 1) typed_ += next;
+        };
+    }
+
+    bool ended() const { return ended_; }
+    void markEnded() { ended_ = true; }
+
+    void obey(std::string_view line) {
+        const std::vector<std::string> w = words(line);
+        const std::string& cmd = w[0];
+        const size_t args = w.size() - 1;
+        const auto need = [&](size_t low, size_t high, const char* usage) {
+            if (args < low || args > high) bad(std::string("usage: ") + usage);
+        };
+        // The rest of the line after the first n words, as written.
+        const auto restAfter = [&](size_t n) {
+            std::string_view rest = trim(line);
+            for (size_t i = 0; i < n; ++i) {
+                rest = trim(rest);
+                size_t end = rest.find_first_of(" \t");
+                rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+            }
+            return std::string(trim(rest));
+        };
+
+        const bool check = cmd == "state" || cmd == "media" || cmd == "shot" || cmd == "expect" ||
+                           cmd == "expect-file";
+        if (ended_ && !check)
+            bad("the program has ended; only state, media, shot, expect and expect-file may follow");
+
+        if (cmd == "wait") {
+            need(1, 1, "wait MS");
+            host_.advance(milliseconds(w[1]));
+        } else if (cmd == "click") {
+            if (args != 0 && args != 2) bad("usage: click [X Y]");
+            if (args == 0)
+                host_.click(1, 1);
+            else
+                host_.click(coordinate(w[1]), coordinate(w[2]));
+        } else if (cmd == "move") {
+            need(2, 2, "move X Y");
+            host_.move(coordinate(w[1]), coordinate(w[2]));
+        } else if (cmd == "key") {
+            need(1, 1, "key enter|space|esc|a");
+            static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65}};
+            auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return w[1] == p.first; });
+            if (k == std::end(keys)) bad("unknown key \"" + w[1] + "\" (enter, space, esc or a)");
+            host_.key(k->second);
+        } else if (cmd == "choose") {
+            need(1, 1, "choose 1|2|3");
+            platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
+            auto n = toNumber(w[1]);
+            if (!n || *n < 1 || *n > 3) bad("there is no choice \"" + w[1] + "\" (1, 2 or 3)");
+            const platform::Label& label = *labels[*n - 1];
+            const platform::PictureBox& window = form_.Picture1;
+            host_.click(window.left() + window.clientOffset() + label.left() + label.width() / 2,
+                        window.top() + window.clientOffset() + label.top() + label.height() / 2);
+        } else if (cmd == "until") {
+            until(w);
+        } else if (cmd == "menu") {
+            need(1, 1, "menu exit|web|about");
+            if (w[1] == "exit")
+                host_.chooseMenu(form_.mnuExit);
+            else if (w[1] == "web")
+                host_.chooseMenu(form_.html);
+            else if (w[1] == "about")
+                host_.chooseMenu(form_.mnuVer);
+            else
+                bad("unknown menu command \"" + w[1] + "\" (exit, web or about)");
+        } else if (cmd == "answer") {
+            need(1, 1, "answer cancel|retry|continue|ok");
+            if (w[1] != "cancel" && w[1] != "retry" && w[1] != "continue" && w[1] != "ok")
+                bad("unknown answer \"" + w[1] + "\" (cancel, retry, continue or ok)");
+            host_.answers.push_back(w[1]);
+        } else if (cmd == "shot") {
+            need(1, 1, "shot FILE.png");
+            if (!platform::writePng(host_.screenshot(), w[1])) bad("cannot write the screenshot " + w[1]);
+        } else if (cmd == "state") {
+            need(0, 0, "state");
+            std::string out = "{";
+            for (const char* key : kStateKeys) {
+                if (out.size() > 1) out += ',';
+                out += jsonString(key) + ":" + field(key)->json();
+            }
+            out += "}\n";
+            std::fputs(out.c_str(), stdout);
+        } else if (cmd == "media") {
+            need(0, 0, "media");
+            std::string out = "[";
+            for (const std::string& c : host_.media().takeCommandLog()) {
+                if (out.size() > 1) out += ',';
+                out += jsonString(c);
+            }
+            out += "]\n";
+            std::fputs(out.c_str(), stdout);
+        } else if (cmd == "expect") {
+            if (args < 2) bad("usage: expect KEY VALUE");
+            const std::string want = restAfter(2);
+            std::optional<Field> f = field(w[1]);
+            if (!f) bad("unknown state field \"" + w[1] + "\"");
+            if (!matches(*f, want)) throw LineError{1, "expected " + w[1] + " " + want + ", got " + f->json()};
+        } else if (cmd == "expect-file") {
+            need(2, 2, "expect-file PATH SIZE");
+            auto size = toNumber(w[2]);
+            if (!size || *size < 0) bad("\"" + w[2] + "\" is not a file size");
+            struct stat st {};
+            if (stat(w[1].c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                throw LineError{1, "expected the file " + w[1] + ", which does not exist"};
+            if (st.st_size != *size)
+                throw LineError{1, "expected " + w[1] + " to hold " + w[2] + " bytes, got " + std::to_string(st.st_size)};
+        } else if (cmd == "exit") {
+            need(0, 0, "exit");
+            host_.close();
+        } else {
+            bad("unknown command \"" + cmd + "\"");
+        }
+    }
+
+    // The end of the script: the window is closed with the close box, the notice answered with its first
+    // button (answers left over from the script are not used for it).
+    void closeWindow() {
+        host_.answers.clear();
+        host_.close();
+    }
+
+private:
+    bool idle() const {
+        return form_.CharPos < 1 && form_.FadeMode == 0 && !form_.Timer3.enabled() && !form_.Timer5.enabled();
+    }
+
+    // until idle [MS] | until KEY VALUE [MS]: small steps of the virtual clock until the condition holds.
+    void until(const std::vector<std::string>& w) {
+        if (w.size() < 2) bad("usage: until idle [MS] | until KEY VALUE [MS]");
+        std::function<bool()> done;
+        std::string what;
+        size_t msAt = 0;
+        if (w[1] == "idle") {
+            if (w.size() > 3) bad("usage: until idle [MS]");
+            done = [this] { return idle(); };
+            what = "not idle";
+            msAt = 2;
+        } else {
+            if (w.size() < 3 || w.size() > 4) bad("usage: until KEY VALUE [MS]");
+            if (!field(w[1])) bad("unknown state field \"" + w[1] + "\"");
+            const std::string key = w[1], want = w[2];
+            done = [this, key, want] { return matches(*field(key), want); };
+            what = key + " not " + want;
+            msAt = 3;
+        }
+        const uint64_t limit = w.size() > msAt ? milliseconds(w[msAt]) : 60000;
+        constexpr uint64_t kStep = 5;
+        const uint64_t start = host_.nowMs();
+        while (!done()) {
+            const uint64_t spent = host_.nowMs() - start;
+            if (spent >= limit) bad(what + " after " + std::to_string(limit) + " ms");
+            host_.advance(std::min(kStep, limit - spent));
+        }
+    }
+
+    // The text window shows the typed record while its surface carries ink; a Cls takes all of it away.
+    bool textWindowBlank() const {
+        const platform::Surface& s = form_.Picture1.backBuffer();
+        const platform::Pixel background = form_.Picture1.backColor();
+        return std::all_of(s.pixels().begin(), s.pixels().end(), [&](platform::Pixel p) { return p == background; });
+    }
+
+    std::optional<Field> field(std::string_view key) const {
+        const frmTextLoad& f = form_;
+        if (key == "Snum") return number(f.Snum);
+        if (key == "SceneMax") return number(f.SceneMax);
+        if (key == "CharPos") return number(f.CharPos);
+        if (key == "ChoiceWait") return number(f.ChoiceWait);
+        if (key == "FadeMode") return number(f.FadeMode);
+        if (key == "FadeStep") return number(f.FadeStep);
+        if (key == "TitlePhase") return number(f.TitlePhase);
+        if (key == "EndingPhase") return number(f.EndingPhase);
+        if (key == "OpeningFrame") return number(f.OpeningFrame);
+        if (key == "CreditNo") return number(f.CreditNo);
+        if (key == "instant") return boolean(f.mnuTxtSpeed.checked);
+        if (key == "Timer3") return boolean(f.Timer3.enabled());
+        if (key == "Timer5") return boolean(f.Timer5.enabled());
+        if (key == "marker") return boolean(f.Label1.visible());
+        if (key == "Label2") return string(f.Label2.caption());
+        if (key == "Label3") return string(f.Label3.caption());
+        if (key == "Label4") return string(f.Label4.caption());
+        if (key == "Label5") return string(f.Label5.caption());
+        if (key == "typed") return string(textWindowBlank() ? std::u16string{} : typed_);
+        if (key == "Flags") {
+            std::string json = "{";
+            for (size_t n = 0; n < f.Flags.size(); ++n) {
+                if (f.Flags[n] == 0) continue;
+                if (json.size() > 1) json += ',';
+                json += "\"" + std::to_string(n) + "\":" + std::to_string(f.Flags[n]);
+            }
+            return Field{Field::Kind::Object, 0, json + "}"};
+        }
+        if (key.starts_with("Flags.")) {
+            auto n = toNumber(key.substr(6));
+            if (!n || *n < 0 || *n > 255) return std::nullopt;
+            return number(f.Flags[size_t(*n)]);
+        }
+        if (key == "left") return number(f.MainPicture.left());
+        if (key == "top") return number(f.MainPicture.top());
+        if (key == "width") return number(f.MainPicture.width());
+        if (key == "height") return number(f.MainPicture.height());
+        if (key == "time") return number((long long)host_.nowMs());
+        return std::nullopt;
+    }
+
+    platform::HeadlessHost& host_;
+    frmTextLoad& form_;
+    std::u16string typed_;
+    bool ended_ = false;
+};
+
+// main enters the game folder before the runner starts; a relative path on the command line still means
+// the folder the runner was started from, which the shell leaves in PWD.
+std::string launchPath(const Options& options, const std::string& path) {
+    if (path.empty() || path == "-" || path.front() == '/' || options.gameDir.empty()) return path;
+    const char* pwd = std::getenv("PWD");
+    if (!pwd || pwd[0] != '/') return path;
+    return std::string(pwd) + "/" + path;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options, const std::u16string& programFolder) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    const std::string name = options.runFile == "-" ? std::string("stdin") : options.runFile;
+    if (options.runFile != "-") {
+        file.open(launchPath(options, options.runFile));
+        if (!file) {
+            std::fprintf(stderr, "morvane: cannot read the runner script %s\n", options.runFile.c_str());
+            return 2;
+        }
+        in = &file;
+    }
+
+    platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
+    frmTextLoad form(host, GamePaths{programFolder});
+    ScriptRunner runner(host, form);
+    int result = 0;
+    try {
+        form.Form_Load();
+    } catch (const platform::ProgramEnd&) {
+        runner.markEnded();
+    }
+
+    std::string line;
+    for (int number = 1; result == 0 && std::getline(*in, line); ++number) {
+        const std::string_view text = trim(withoutComment(line));
+        if (text.empty()) continue;
+        try {
+            runner.obey(text);
+        } catch (const platform::ProgramEnd&) {
+            runner.markEnded();
+        } catch (const LineError& e) {
+            std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), number, e.message.c_str());
+            result = e.code;
+        }
+    }
+    if (!runner.ended()) {
+        try {
+            runner.closeWindow();
+        } catch (const platform::ProgramEnd&) {
+            runner.markEnded();
+        }
+    }
+    std::fflush(stdout);
+
+    if (!options.audioOut.empty()) {
+        const std::string wav = launchPath(options, options.audioOut);
+        if (!host.audio().writeRecordingWav(wav)) {
+            std::fprintf(stderr, "morvane: cannot write the recording %s\n", options.audioOut.c_str());
+            if (result == 0) result = 2;
+        }
+    }
+    return result;
+}
+
+}  // namespace morvane
