@@ -1,5 +1,14 @@
 // The scripted headless runner: the real game on the headless host, driven by one command per line, for
 // tests and for authors who want to play a game without a screen.
+//
+// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a | choose 1|2|3 | menu exit|web|about |
+//           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
+// Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
+// Output:   state (one JSON line) | media (the media commands since the last one, a JSON array) | shot FILE.png
+// Checks:   expect KEY VALUE (exit 1 on a mismatch) | expect-file PATH SIZE | flag N on|off (test set-up)
+// KEY is a field of the state line, or Flags.N; VALUE is the value as the line shows it, the text of a
+// string, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
+// has ended (menu exit, exit) only output and checks may follow.
 
 #include "app/runner.h"
 
@@ -89,11 +98,13 @@ std::optional<long long> toNumber(std::string_view s) {
     return v;
 }
 
-uint64_t milliseconds(const std::string& word) {
+uint64_t count(const std::string& word, const char* what) {
     auto v = toNumber(word);
-    if (!v || *v < 0) bad("\"" + word + "\" is not a number of milliseconds");
+    if (!v || *v < 0) bad("\"" + word + "\" is not a number of " + what);
     return uint64_t(*v);
 }
+
+uint64_t milliseconds(const std::string& word) { return count(word, "milliseconds"); }
 
 int coordinate(const std::string& word) {
     auto v = toNumber(word);
@@ -214,6 +225,8 @@ public:
                         window.top() + window.clientOffset() + label.top() + label.height() / 2);
         } else if (cmd == "until") {
             until(w);
+        } else if (cmd == "step") {
+            stepUntil(w);
         } else if (cmd == "menu") {
             need(1, 1, "menu exit|web|about");
             if (w[1] == "exit")
@@ -265,6 +278,13 @@ public:
                 throw LineError{1, "expected the file " + w[1] + ", which does not exist"};
             if (st.st_size != *size)
                 throw LineError{1, "expected " + w[1] + " to hold " + w[2] + " bytes, got " + std::to_string(st.st_size)};
+        } else if (cmd == "flag") {
+            // Sets up a test: the game goes on as if the flag file had held this flag.
+            need(2, 2, "flag N on|off");
+            auto n = toNumber(w[1]);
+            if (!n || *n < 0 || *n > 255) bad("there is no flag \"" + w[1] + "\" (0 to 255)");
+            if (w[2] != "on" && w[2] != "off") bad("a flag is on or off, not \"" + w[2] + "\"");
+            form_.Flags[size_t(*n)] = w[2] == "on" ? int16_t(-1) : int16_t(0);
         } else if (cmd == "exit") {
             need(0, 0, "exit");
             host_.close();
@@ -288,23 +308,42 @@ private:
     // until idle [MS] | until KEY VALUE [MS]: small steps of the virtual clock until the condition holds.
     void until(const std::vector<std::string>& w) {
         if (w.size() < 2) bad("usage: until idle [MS] | until KEY VALUE [MS]");
-        std::function<bool()> done;
-        std::string what;
-        size_t msAt = 0;
         if (w[1] == "idle") {
             if (w.size() > 3) bad("usage: until idle [MS]");
-            done = [this] { return idle(); };
-            what = "not idle";
-            msAt = 2;
-        } else {
-            if (w.size() < 3 || w.size() > 4) bad("usage: until KEY VALUE [MS]");
-            if (!field(w[1])) bad("unknown state field \"" + w[1] + "\"");
-            const std::string key = w[1], want = w[2];
-            done = [this, key, want] { return matches(*field(key), want); };
-            what = key + " not " + want;
-            msAt = 3;
+            waitFor([this] { return idle(); }, w.size() > 2 ? milliseconds(w[2]) : kDefaultWait, "not idle");
+            return;
         }
-        const uint64_t limit = w.size() > msAt ? milliseconds(w[msAt]) : 60000;
+        if (w.size() < 3 || w.size() > 4) bad("usage: until KEY VALUE [MS]");
+        const std::function<bool()> match = condition(w[1], w[2]);
+        waitFor(match, w.size() > 3 ? milliseconds(w[3]) : kDefaultWait, w[1] + " not " + w[2]);
+    }
+
+    // step until KEY VALUE [CLICKS]: plays on, a click each time the game is idle, until the field matches;
+    // so a script reaches a place in the story without counting its lines. Choices are left to the script.
+    void stepUntil(const std::vector<std::string>& w) {
+        if (w.size() < 4 || w.size() > 5 || w[1] != "until") bad("usage: step until KEY VALUE [CLICKS]");
+        const std::function<bool()> match = condition(w[2], w[3]);
+        const uint64_t clicks = w.size() > 4 ? count(w[4], "clicks") : 1000;
+        for (uint64_t n = 0;; ++n) {
+            // The staff roll is idle only after its last page: allow it its whole length.
+            waitFor([&] { return match() || idle(); }, 120000, "not idle");
+            if (match()) return;
+            if (form_.ChoiceWait == -1)
+                bad("choices are on screen at Snum " + std::to_string(form_.Snum) + " before " + w[2] + " was " +
+                    w[3] + "; choose one first");
+            if (n == clicks)
+                bad(w[2] + " not " + w[3] + " after " + std::to_string(clicks) + " clicks (it is " +
+                    field(w[2])->json() + ")");
+            host_.click(1, 1);
+        }
+    }
+
+    std::function<bool()> condition(const std::string& key, const std::string& want) {
+        if (!field(key)) bad("unknown state field \"" + key + "\"");
+        return [this, key, want] { return matches(*field(key), want); };
+    }
+
+    void waitFor(const std::function<bool()>& done, uint64_t limit, const std::string& what) {
         constexpr uint64_t kStep = 5;
         const uint64_t start = host_.nowMs();
         while (!done()) {
@@ -313,6 +352,8 @@ private:
             host_.advance(std::min(kStep, limit - spent));
         }
     }
+
+    static constexpr uint64_t kDefaultWait = 60000;
 
     // The text window shows the typed record while its surface carries ink; a Cls takes all of it away.
     bool textWindowBlank() const {

@@ -67,9 +67,9 @@ void printShadowed(platform::PictureBox& view, std::u16string_view text, int y1,
 
 void frmTextLoad::ResetGame() {
     // Mended: the reset read the text script "3rd.scn" from the current directory only. Where there is
-    // none, the table kept whatever the game had left in it; where the name (looked up without regard to
-    // case) reaches the compiled 3RD.SCN, its bytes were parsed as script lines. Either way the next game
-    // could not start cleanly from record 0, so the compiled scenario is read again instead.
+    // none, the read failed; where the name (looked up without regard to case) reaches the compiled
+    // 3RD.SCN, its bytes were parsed as script lines into the table. The compiled scenario is read again
+    // instead, so the next game starts from record 0 of a whole table.
     const std::u16string script = u"3rd.scn";
     const std::string scriptPath = platform::nativePath(platform::toUtf8(script));
     const std::string compiledPath = platform::nativePath(platform::toUtf8(programFolderText() + u"\\3RD.SCN"));

@@ -1,0 +1,48 @@
+#pragma once
+// The real window: SDL video in software through the window surface, the menu bar drawn by us, whole-pixel
+// scaling and a fullscreen toggle, our own message box and modal second windows, a real audio device.
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+namespace platform {
+
+struct SdlHostOptions {
+    int scale = 0;          // whole-pixel factor; 0 picks the largest that fits the usable screen
+    bool mute = false;      // no audio device at all
+    std::string soundfont;  // empty: search the usual places
+};
+
+class SdlHost : public Host {
+public:
+    explicit SdlHost(const SdlHostOptions& options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Creates the main window for a form whose Form_Load has run (size and position are the form's).
+    // False, with one line on standard error, when no window can be opened.
+    bool open(Form& mainForm);
+
+    uint64_t nowMs() const override;
+    ScreenInfo screen() const override;
+    void pump() override;
+    void present() override;
+    void waitForWork() override;
+
+    int MsgBox(const std::u16string& text, const std::u16string& title, int style) override;
+    void ShowModal(Form& form) override;
+    MediaControl& media() override;
+
+    // The whole-pixel factor in use for windowed display.
+    int scale() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
