@@ -109,7 +109,7 @@ TEST(DitherStrip, CellsAndStripMatchTheDesign) {
             for (int x = 0; x < 8; ++x) {
                 EXPECT_EQ(strip.at(8 * k + x, y), cellBlack(k, x, y) ? kBlack : kWhite) << k;
                 blacks += cellBlack(k, x, y);
-                if (k > 0) EXPECT_TRUE(!cellBlack(k - 1, x, y) || cellBlack(k, x, y)) << k;  // nested
+                EXPECT_TRUE(k == 0 || !cellBlack(k - 1, x, y) || cellBlack(k, x, y)) << k;  // nested
             }
         EXPECT_EQ(blacks, 4 * (k + 1));
         // The lower rows: one flat grey per block.

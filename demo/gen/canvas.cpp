@@ -45,6 +45,8 @@ float segmentDistance(Pt p, Pt a, Pt b) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
+}  // namespace
+
 bool insidePolygon(const std::vector<Pt>& poly, float x, float y) {
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -54,8 +56,6 @@ bool insidePolygon(const std::vector<Pt>& poly, float x, float y) {
     }
     return in;
 }
-
-}  // namespace
 
 float noise2(float x, float y, uint32_t seed) {
     int ix = int(std::floor(x)), iy = int(std::floor(y));
@@ -102,6 +102,17 @@ std::vector<Pt> smoothPath(const std::vector<Pt>& pts, int perSegment) {
 
 Paint vgrad(Rgb a, Rgb b, float y0, float y1) {
     return [=](float, float y) { return mix(a, b, clamp01((y - y0) / (y1 - y0))); };
+}
+
+Paint vstops(std::vector<std::pair<float, Rgb>> stops) {
+    return [stops = std::move(stops)](float, float y) {
+        if (y <= stops.front().first) return stops.front().second;
+        for (size_t i = 1; i < stops.size(); ++i)
+            if (y <= stops[i].first)
+                return mix(stops[i - 1].second, stops[i].second,
+                           smoothstep(stops[i - 1].first, stops[i].first, y));
+        return stops.back().second;
+    };
 }
 
 Canvas::Canvas(int width, int height, Rgb fill, bool transparent)
@@ -174,6 +185,20 @@ void Canvas::polygon(const std::vector<Pt>& poly, const Paint& paint, float opac
         y1 = std::max(y1, p.y);
     }
     fillShape(x0, y0, x1, y1, [&poly](float x, float y) { return insidePolygon(poly, x, y); }, paint, opacity);
+}
+
+void Canvas::polygonWhere(const std::vector<Pt>& poly, const std::function<bool(float, float)>& also,
+                          const Paint& paint, float opacity) {
+    if (poly.size() < 3) return;
+    float x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+    for (const Pt& p : poly) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    fillShape(x0, y0, x1, y1, [&](float x, float y) { return also(x, y) && insidePolygon(poly, x, y); }, paint,
+              opacity);
 }
 
 void Canvas::rect(float x0, float y0, float x1, float y1, const Paint& paint, float opacity) {

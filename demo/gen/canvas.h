@@ -45,6 +45,22 @@ inline Paint flat(Rgb c) {
 }
 // Vertical gradient between y0 (colour a) and y1 (colour b).
 Paint vgrad(Rgb a, Rgb b, float y0, float y1);
+// Vertical gradient through several (y, colour) stops, in increasing y.
+Paint vstops(std::vector<std::pair<float, Rgb>> stops);
+
+bool insidePolygon(const std::vector<Pt>& poly, float x, float y);
+// Small deterministic random numbers for scattering stars, leaves and sparkles.
+struct Rng {
+    uint32_t state;
+    explicit Rng(uint32_t seed) : state(seed * 2654435761u + 1) {}
+    float next() {  // 0..1
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return float(state & 0xFFFFFF) / float(0x1000000);
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+};
 
 class Canvas {
 public:
@@ -77,6 +93,9 @@ public:
         ellipse(cx, cy, r, r, paint, opacity);
     }
     void polygon(const std::vector<Pt>& poly, const Paint& paint, float opacity = 1.0f);
+    // The polygon where the extra test also holds.
+    void polygonWhere(const std::vector<Pt>& poly, const std::function<bool(float, float)>& also, const Paint& paint,
+                      float opacity = 1.0f);
     void rect(float x0, float y0, float x1, float y1, const Paint& paint, float opacity = 1.0f);
     // Polyline of width wd, round joins.
     void stroke(const std::vector<Pt>& line, float wd, const Paint& paint, float opacity = 1.0f);

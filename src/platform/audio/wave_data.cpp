@@ -43,7 +43,9 @@ std::optional<WaveClip> decodeWave(const uint8_t* data, size_t size) {
 
     std::optional<WaveClip> result;
     const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (bytesPerFrame > 0 && spec.freq > 0) {
+    // Rates far outside what any recording uses break the rate converter's buffer arithmetic.
+    constexpr int kLowestRate = 1000, kHighestRate = 384000;
+    if (bytesPerFrame > 0 && spec.freq >= kLowestRate && spec.freq <= kHighestRate) {
         const uint64_t sourceFrames = length / static_cast<uint64_t>(bytesPerFrame);
         const uint64_t outFrames = sourceFrames * kMixRate / static_cast<uint64_t>(spec.freq) + 1;
         if (outFrames <= uint64_t{kMaxWaveSeconds} * kMixRate) {
