@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_system.h"
@@ -162,6 +164,33 @@ TEST(AudioSystemSoundfont, SearchesTheNamedFileFirstThenTheUsualPlaces) {
                                         "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2",
                                         "/usr/share/sounds/sf2/TimGM6mb.sf2"}));
     EXPECT_EQ(platform::soundfontSearchPath("").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The device output (the dummy driver under CTest): commands while the mixer thread and the device's
+// callback run, and a clean shutdown with sound still playing.
+TEST(AudioSystemDevice, PlaysAndShutsDownWhilePlaying) {
+    ScratchFolder game("dev");
+    game.write("bgm02.hmx", shortTune(250, 2000));
+    game.write("spon.wav", wave(22050, 1, 16, 800));
+    AudioSystem audio({AudioOptions::Output::Device, kTestSoundfont});
+    if (audio.output() != AudioOptions::Output::Device) GTEST_SKIP() << "no audio device here";
+    auto& media = audio.media();
+    EXPECT_EQ(media.SendString("open " + game.path() + "\\bgm02.hmx type sequencer alias 2"), 0);
+    EXPECT_EQ(media.SendString("play 2"), 0);
+    audio.waitUntilReady();
+    EXPECT_EQ(media.SendString("open " + game.path() + "\\spon.wav type WAVEAUDIO alias SPON"), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(media.SendString("play SPON from 1 to 500"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(media.SendString("close 2"), 0);
+    EXPECT_EQ(media.SendString("open " + game.path() + "\\bgm02.hmx type sequencer alias 2"), 0);
+    EXPECT_EQ(media.SendString("play 2"), 0);
+    EXPECT_TRUE(audio.recording().empty());  // only the recording output records
 }
 
 }  // namespace

@@ -162,8 +162,15 @@ void Canvas::fillShape(float x0, float y0, float x1, float y1, const std::functi
                         ++hits;
             if (hits == 0) continue;
             float cx = (float(x) + 0.5f) / sx, cy = (float(y) + 0.5f) / sy;
+            if (clipX1 > clipX0 && (cx < clipX0 || cx >= clipX1 || cy < clipY0 || cy >= clipY1)) continue;
             blend(x, y, paint(cx, cy), opacity * float(hits) / 16.0f);
         }
+}
+
+void Canvas::haze(const std::function<float(float, float)>& density, Rgb colour, float opacity) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            blend(x, y, colour, clamp01(density((float(x) + 0.5f) / sx, (float(y) + 0.5f) / sy)) * opacity);
 }
 
 void Canvas::ellipse(float cx, float cy, float rx, float ry, const Paint& paint, float opacity) {
@@ -292,7 +299,7 @@ float Canvas::textWidth(std::u16string_view s, const std::u16string& face, float
 }
 
 void Canvas::text(float x, float y, std::u16string_view s, const std::u16string& face, float pixels, bool bold,
-                  Rgb colour, float opacity, float blurRadius, bool additive) {
+                  const Paint& paint, float opacity, float blurRadius, bool additive) {
     auto font = fontFor(face, pixels, bold);
     platform::Surface mask(w, h, 0);
     font->draw(mask, int(std::lround(x * sx)), int(std::lround(y * sy)), s, platform::rgb(255, 255, 255));
@@ -305,6 +312,7 @@ void Canvas::text(float x, float y, std::u16string_view s, const std::u16string&
         for (int xx = 0; xx < w; ++xx) {
             float a = m[size_t(yy) * size_t(w) + size_t(xx)] * opacity;
             if (a <= 0.002f) continue;
+            Rgb colour = paint((float(xx) + 0.5f) / sx, (float(yy) + 0.5f) / sy);
             if (additive)
                 addLight(xx, yy, colour, a);
             else

@@ -73,6 +73,17 @@ public:
     float sx = 1, sy = 1;
     // When set, shapes only land where something has been painted already (clips to the figure).
     bool clipToPainted = false;
+    // Design-space rectangle that shapes are clipped to; empty (x1 <= x0) means none.
+    float clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    void clipTo(float x0, float y0, float x1, float y1) {
+        clipX0 = x0;
+        clipY0 = y0;
+        clipX1 = x1;
+        clipY1 = y1;
+    }
+    void noClip() { clipX1 = clipX0; }
+    // Blends a per-pixel density field (0..1) of one colour, for soft clouds of light.
+    void haze(const std::function<float(float, float)>& density, Rgb colour, float opacity);
 
     Rgb& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
     Rgb at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
@@ -106,7 +117,7 @@ public:
 
     // Text in a platform font, top-left at design (x, y), size in pixels (device).
     void text(float x, float y, std::u16string_view s, const std::u16string& face, float pixels, bool bold,
-              Rgb colour, float opacity = 1.0f, float blurRadius = 0, bool additive = false);
+              const Paint& paint, float opacity = 1.0f, float blurRadius = 0, bool additive = false);
     float textWidth(std::u16string_view s, const std::u16string& face, float pixels, bool bold);
 
     platform::Surface toSurface() const;

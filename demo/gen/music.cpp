@@ -53,8 +53,9 @@ Song openingTheme() {
     double t = 0;
     // Intro: the piano alone.
     auto intro = progression("G | A", 4);
-    comp(s, piano, t, intro, Comp::Arp8, 62, 70);
-    t = bassLine(s, bass, t, intro, Bass::Long, 36, 70);
+    comp(s, piano, t, intro, Comp::Arp8, 62, 86);
+    comp(s, strings, t, intro, Comp::Pad, 60, 48);
+    t = bassLine(s, bass, t, intro, Bass::Long, 36, 76);
 
     auto a = progression(progA, 4);
     expectBeat(melody(s, flute, t, melA, 92), t + 32, "bgm01 A");

@@ -21,6 +21,9 @@ void drawForest(Canvas& c);
 void drawCinema(Canvas& c);
 void drawStarHill(Canvas& c);
 void drawDream(Canvas& c);
+// Scattered stars over [0, width) x [0, yMax); light particles in a box.
+void stars(Canvas& c, int count, uint32_t seed, float width, float yMax, float brightness);
+void motes(Canvas& c, int count, uint32_t seed, float x0, float y0, float x1, float y1, Rgb col, float size);
 // Darkens the lower right where the staff roll prints its lines.
 void calmCreditArea(Canvas& c);
 

@@ -5,7 +5,9 @@
 //           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
 // Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
 // Output:   state (one JSON line) | media (the media commands since the last one, a JSON array) | shot FILE.png
-// Checks:   expect KEY VALUE (exit 1 on a mismatch) | expect-file PATH SIZE | flag N on|off (test set-up)
+// Checks:   expect KEY VALUE | expect-not KEY VALUE | expect-file PATH SIZE | expect-sent COMMAND |
+//           expect-not-sent COMMAND (since the last media line); a failed check stops the run with exit 1
+// Set-up:   flag N on|off (as if the flag file had held it)
 // KEY is a field of the state line, or Flags.N; VALUE is the value as the line shows it, the text of a
 // string, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
 // has ended (menu exit, exit) only output and checks may follow.
@@ -191,10 +193,8 @@ public:
             return std::string(trim(rest));
         };
 
-        const bool check = cmd == "state" || cmd == "media" || cmd == "shot" || cmd == "expect" ||
-                           cmd == "expect-file";
-        if (ended_ && !check)
-            bad("the program has ended; only state, media, shot, expect and expect-file may follow");
+        const bool check = cmd == "state" || cmd == "media" || cmd == "shot" || cmd.starts_with("expect");
+        if (ended_ && !check) bad("the program has ended; only state, media, shot and expect lines may follow");
 
         if (cmd == "wait") {
             need(1, 1, "wait MS");
@@ -256,19 +256,32 @@ public:
             std::fputs(out.c_str(), stdout);
         } else if (cmd == "media") {
             need(0, 0, "media");
+            collectMedia();
             std::string out = "[";
-            for (const std::string& c : host_.media().takeCommandLog()) {
+            for (const std::string& c : sent_) {
                 if (out.size() > 1) out += ',';
                 out += jsonString(c);
             }
             out += "]\n";
             std::fputs(out.c_str(), stdout);
-        } else if (cmd == "expect") {
-            if (args < 2) bad("usage: expect KEY VALUE");
+            sent_.clear();
+        } else if (cmd == "expect" || cmd == "expect-not") {
+            if (args < 2) bad("usage: " + cmd + " KEY VALUE");
             const std::string want = restAfter(2);
             std::optional<Field> f = field(w[1]);
             if (!f) bad("unknown state field \"" + w[1] + "\"");
-            if (!matches(*f, want)) throw LineError{1, "expected " + w[1] + " " + want + ", got " + f->json()};
+            if (matches(*f, want) != (cmd == "expect"))
+                throw LineError{1, "expected " + w[1] + (cmd == "expect" ? " " : " other than ") + want + ", got " +
+                                       f->json()};
+        } else if (cmd == "expect-sent" || cmd == "expect-not-sent") {
+            // The media commands since the last media line, compared whole.
+            if (args < 1) bad("usage: " + cmd + " COMMAND");
+            const std::string command = restAfter(1);
+            collectMedia();
+            const bool sent = std::find(sent_.begin(), sent_.end(), command) != sent_.end();
+            if (sent != (cmd == "expect-sent"))
+                throw LineError{1, "expected the media command \"" + command + "\" " +
+                                       (sent ? "not to have been sent" : "to have been sent") + " since the last media line"};
         } else if (cmd == "expect-file") {
             need(2, 2, "expect-file PATH SIZE");
             auto size = toNumber(w[2]);
@@ -291,6 +304,11 @@ public:
         } else {
             bad("unknown command \"" + cmd + "\"");
         }
+    }
+
+    // The host keeps a bounded log; the runner keeps what the script has not printed yet.
+    void collectMedia() {
+        for (std::string& c : host_.media().takeCommandLog()) sent_.push_back(std::move(c));
     }
 
     // The end of the script: the window is closed with the close box, the notice answered with its first
@@ -408,6 +426,7 @@ private:
     platform::HeadlessHost& host_;
     frmTextLoad& form_;
     std::u16string typed_;
+    std::vector<std::string> sent_;
     bool ended_ = false;
 };
 
@@ -457,6 +476,7 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
             std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), number, e.message.c_str());
             result = e.code;
         }
+        runner.collectMedia();
     }
     if (!runner.ended()) {
         try {

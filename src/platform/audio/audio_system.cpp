@@ -319,6 +319,9 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         // Each voice costs about 0.04 % of a core. 64 is ample for General MIDI (which asks for 24) and
         // caps a dense piece (all 16 channels with long releases) at about 3 %; 256 would be 4.5 %.
         fluid_settings_setint(settings, "synth.polyphony", 64);
+        // FluidSynth's default gain (0.2) leaves one piano note at -30 dB, far below the wave effects;
+        // 0.35 lifts it and still keeps 16 channels of three-note chords (48 notes) below full scale.
+        fluid_settings_setnum(settings, "synth.gain", 0.35);
         synth = new_fluid_synth(settings);
     }
     if (synth) {

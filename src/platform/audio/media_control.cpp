@@ -1,5 +1,6 @@
 #include "platform/audio/media_control.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/audio/midi_data.h"

@@ -1,0 +1,616 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "platform/audio/audio_system.h"
+#include "platform/sdl/menu_bar.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/widgets.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+
+using sdl::MenuBar;
+using sdl::MessageBoxView;
+using sdl::SdlWindow;
+
+namespace {
+
+// The virtual key code of the toolkit for an SDL key; 0 for keys it has no code for.
+int virtualKey(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return int(sym - SDLK_a) + 'A';
+    if (sym >= SDLK_0 && sym <= SDLK_9) return int(sym - SDLK_0) + '0';
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return int(sym - SDLK_F1) + 112;
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return int(sym - SDLK_KP_1) + 97;
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyReturn;
+    case SDLK_SPACE: return KeySpace;
+    case SDLK_ESCAPE: return KeyEscape;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 17;
+    case SDLK_LALT:
+    case SDLK_RALT: return 18;
+    case SDLK_PAUSE: return 19;
+    case SDLK_CAPSLOCK: return 20;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    default: return 0;
+    }
+}
+
+// The shift state of the toolkit: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftState(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) ? 1 : 0) | ((mod & KMOD_CTRL) ? 2 : 0) | ((mod & KMOD_ALT) ? 4 : 0);
+}
+
+SDL_Cursor* makeCursor(const Surface& image) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width(), image.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < image.width(); ++x) {
+            Pixel p = image.at(x, y);
+            row[x] = p == sdl::kTransparentKey ? 0 : (0xFF000000u | p);
+        }
+    }
+    SDL_Cursor* c = SDL_CreateColorCursor(s, 0, 0);  // the tip is the upper-left pixel
+    SDL_FreeSurface(s);
+    return c;
+}
+
+InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
+    InputEvent e{kind};
+    e.x = x;
+    e.y = y;
+    e.form = form;
+    return e;
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+    explicit Impl(SdlHost& h, const SdlHostOptions& o) : host(h), options(o) {}
+
+    SdlHost& host;
+    SdlHostOptions options;
+    bool video = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::unique_ptr<AudioSystem> audio;
+    int scale = 1;
+
+    // The main window.
+    Form* main = nullptr;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<MenuBar> menu;
+    int menuHeight = 0;
+    Surface client;
+    uint64_t shownChange = std::numeric_limits<uint64_t>::max();
+    uint64_t shownSurface = 0, shownMenu = 0;
+    bool menuCapture = false;  // the menu took a press, so the release is its too
+    bool queueJustSeenEmpty = false;
+
+    SDL_Cursor* arrow = nullptr;
+    SDL_Cursor* choice = nullptr;
+    Cursor cursor = Cursor::Arrow;
+
+    // Second windows shown modally, innermost last.
+    struct Modal {
+        Form* form;
+        std::unique_ptr<SdlWindow> window;
+        Surface client;
+        uint64_t shownChange = std::numeric_limits<uint64_t>::max();
+        uint64_t shownSurface = 0;
+    };
+    std::vector<std::unique_ptr<Modal>> modals;
+
+    // The message box being shown.
+    struct Box {
+        MessageBoxView view;
+        std::unique_ptr<SdlWindow> window;
+        int answer = -1;
+        uint64_t shown = 0;
+    };
+    Box* box = nullptr;
+
+    bool mainBlocked() const { return box != nullptr || !modals.empty(); }
+
+    void setCursor(Cursor c) {
+        if (c == cursor) return;
+        cursor = c;
+        SDL_Cursor* sc = c == Cursor::Choice && choice ? choice : arrow;
+        if (sc) SDL_SetCursor(sc);
+    }
+
+    int autoScale(int fw, int fh) const {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+        // The window manager's frame is outside our window: leave room for the classic one.
+        const int frameW = 2 * Form::kFrame, frameH = 2 * Form::kFrame + Form::kCaption;
+        int s = 1;
+        while (fw * (s + 1) + frameW <= usable.w && fh * (s + 1) + frameH <= usable.h) ++s;
+        return s;
+    }
+
+    Modal* modalFor(uint32_t id) {
+        for (auto& m : modals)
+            if (m->window->id() == id) return m.get();
+        return nullptr;
+    }
+
+    void handle(const SDL_Event& ev);
+    void handleMain(const SDL_Event& ev);
+    void handleModal(Modal& m, const SDL_Event& ev);
+    void handleBox(const SDL_Event& ev);
+    void present();
+    void waitUntil(uint64_t due);
+};
+
+void SdlHost::Impl::handle(const SDL_Event& ev) {
+    uint32_t id = 0;
+    switch (ev.type) {
+    case SDL_QUIT:
+        // The system asks us to end (a signal): a message box on screen gives up first.
+        if (box) box->answer = 0;
+        host.loop().post(InputEvent{InputEvent::Kind::Terminate});
+        return;
+    case SDL_WINDOWEVENT: id = ev.window.windowID; break;
+    case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
+    case SDL_KEYDOWN: id = ev.key.windowID; break;
+    default: return;
+    }
+    if (window && id == window->id()) return handleMain(ev);
+    if (box && box->window->id() == id) return handleBox(ev);
+    if (Modal* m = modalFor(id)) return handleModal(*m, ev);
+}
+
+void SdlHost::Impl::handleMain(const SDL_Event& ev) {
+    EventLoop& loop = host.loop();
+    switch (ev.type) {
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            window->invalidate();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            if (!mainBlocked()) loop.post(InputEvent{InputEvent::Kind::Close});
+            break;
+        default:
+            break;
+        }
+        return;
+    case SDL_MOUSEMOTION: {
+        if (mainBlocked()) return setCursor(Cursor::Arrow);
+        int fx, fy;
+        bool inside = window->toFrame(ev.motion.x, ev.motion.y, fx, fy);
+        if (menu && (menuCapture || menu->isOpen() || (inside && fy < menuHeight))) {
+            menu->mouseMove(fx, fy);
+            return setCursor(Cursor::Arrow);
+        }
+        if (!inside && !(ev.motion.state & SDL_BUTTON_LMASK)) return setCursor(Cursor::Arrow);
+        int cx = fx, cy = fy - menuHeight;
+        setCursor(cursorAt(*main, cx, cy));
+        loop.post(inputAt(InputEvent::Kind::MouseMove, cx, cy));
+        return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (mainBlocked() || ev.button.button != SDL_BUTTON_LEFT) return;
+        int fx, fy;
+        bool inside = window->toFrame(ev.button.x, ev.button.y, fx, fy);
+        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        if (down) {
+            if (menu && (menu->isOpen() || (inside && fy < menuHeight))) {
+                menuCapture = true;
+                menu->mouseDown(fx, fy);
+                return;
+            }
+            if (!inside) return;
+            loop.post(inputAt(InputEvent::Kind::MouseDown, fx, fy - menuHeight));
+        } else {
+            if (menuCapture) {
+                menuCapture = false;
+                MenuItem* chosen = nullptr;
+                menu->mouseUp(fx, fy, chosen);
+                if (chosen) {
+                    InputEvent e{InputEvent::Kind::Menu};
+                    e.item = chosen;
+                    loop.post(e);
+                }
+                return;
+            }
+            loop.post(inputAt(InputEvent::Kind::MouseUp, fx, fy - menuHeight));
+        }
+        return;
+    }
+    case SDL_KEYDOWN: {
+        if (mainBlocked()) return;
+        const SDL_Keysym& ks = ev.key.keysym;
+        const bool alt = (ks.mod & KMOD_ALT) != 0;
+        if (alt && (ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER)) {
+            if (!ev.key.repeat) {
+                if (menu) menu->close();
+                window->setFullscreen(!window->fullscreen());
+            }
+            return;
+        }
+        if (alt && ks.sym == SDLK_F4) {
+            // The window system's close key, for desktops whose window manager does not take it.
+            if (!ev.key.repeat) loop.post(InputEvent{InputEvent::Kind::Close});
+            return;
+        }
+        int vk = virtualKey(ks.sym);
+        if (menu) {
+            MenuItem* chosen = nullptr;
+            if (menu->key(vk, alt, chosen)) {
+                if (chosen) {
+                    InputEvent e{InputEvent::Kind::Menu};
+                    e.item = chosen;
+                    loop.post(e);
+                }
+                return;
+            }
+        }
+        InputEvent e{InputEvent::Kind::KeyDown};
+        e.key = vk;
+        e.shift = shiftState(ks.mod);
+        loop.post(e);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SdlHost::Impl::handleModal(Modal& m, const SDL_Event& ev) {
+    EventLoop& loop = host.loop();
+    // Only the innermost modal window takes input; the event loop drops input for the others.
+    switch (ev.type) {
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m.window->invalidate();
+        // A window without a control box keeps the close button SDL cannot remove; the loop ignores it.
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE && !box) {
+            InputEvent e{InputEvent::Kind::Close};
+            e.form = m.form;
+            loop.post(e);
+        }
+        return;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        setCursor(Cursor::Arrow);
+        if (box) return;
+        int wx = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
+        int wy = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
+        if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) return;
+        int fx, fy;
+        m.window->toFrame(wx, wy, fx, fy);
+        auto kind = ev.type == SDL_MOUSEMOTION      ? InputEvent::Kind::MouseMove
+                    : ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown
+                                                     : InputEvent::Kind::MouseUp;
+        loop.post(inputAt(kind, fx, fy, m.form));
+        return;
+    }
+    case SDL_KEYDOWN: {
+        if (box) return;
+        const SDL_Keysym& ks = ev.key.keysym;
+        int vk = virtualKey(ks.sym);
+        if ((vk == KeyReturn || vk == KeySpace) && !ev.key.repeat) {
+            // The first push button has the focus, as in a dialog whose only focusable control it is.
+            for (Control* c : m.form->children())
+                if (auto* b = dynamic_cast<CommandButton*>(c); b && b->visible() && b->enabled()) {
+                    if (b->onClick) b->onClick();
+                    return;
+                }
+        }
+        InputEvent e{InputEvent::Kind::KeyDown};
+        e.key = vk;
+        e.shift = shiftState(ks.mod);
+        e.form = m.form;
+        loop.post(e);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SdlHost::Impl::handleBox(const SDL_Event& ev) {
+    MessageBoxView& view = box->view;
+    int answer = 0;
+    switch (ev.type) {
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            box->window->invalidate();
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) answer = view.closeAnswer();
+        break;
+    case SDL_MOUSEMOTION: {
+        setCursor(Cursor::Arrow);
+        int fx, fy;
+        box->window->toFrame(ev.motion.x, ev.motion.y, fx, fy);
+        view.mouseMove(fx, fy);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        int fx, fy;
+        box->window->toFrame(ev.button.x, ev.button.y, fx, fy);
+        answer = ev.type == SDL_MOUSEBUTTONDOWN ? view.mouseDown(fx, fy) : view.mouseUp(fx, fy);
+        break;
+    }
+    case SDL_KEYDOWN:
+        if ((ev.key.keysym.mod & KMOD_ALT) && ev.key.keysym.sym == SDLK_F4) answer = view.closeAnswer();
+        else answer = view.key(virtualKey(ev.key.keysym.sym));
+        break;
+    default:
+        break;
+    }
+    if (answer > 0) box->answer = answer;
+}
+
+void SdlHost::Impl::present() {
+    if (window && main) {
+        const bool formChanged = main->changeCount != shownChange || main->surface().version() != shownSurface;
+        const bool menuChanged = menu && menu->version() != shownMenu;
+        if (formChanged) {
+            composeClient(*main, client);
+            shownChange = main->changeCount;
+            shownSurface = main->surface().version();
+        }
+        if (formChanged || menuChanged) {
+            Surface& frame = window->frame;
+            frame.draw(client, 0, menuHeight);
+            if (menu) {
+                menu->draw(frame);
+                shownMenu = menu->version();
+            }
+            window->frameChanged();
+        }
+        window->push();
+    }
+    for (auto& m : modals) {
+        if (m->form->changeCount != m->shownChange || m->form->surface().version() != m->shownSurface) {
+            composeClient(*m->form, m->client);
+            m->shownChange = m->form->changeCount;
+            m->shownSurface = m->form->surface().version();
+            m->window->frame.draw(m->client, 0, 0);
+            m->window->frameChanged();
+        }
+        m->window->push();
+    }
+    if (box) {
+        if (box->view.version() != box->shown) {
+            box->window->frame.draw(box->view.image(), 0, 0);
+            box->shown = box->view.version();
+            box->window->frameChanged();
+        }
+        box->window->push();
+    }
+}
+
+// ---- SdlHost ----
+
+SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*this, options)) {
+    // Present in software through the window surface: never let SDL try OpenGL for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        impl_->video = true;
+        SDL_StopTextInput();
+    } else {
+        std::fprintf(stderr, "morvane: no display to open a window on: %s\n", SDL_GetError());
+    }
+    AudioOptions audio;
+    audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
+    audio.soundfont = options.soundfont;
+    impl_->audio = std::make_unique<AudioSystem>(audio);
+}
+
+SdlHost::~SdlHost() {
+    impl_->modals.clear();
+    impl_->window.reset();
+    if (impl_->choice) SDL_FreeCursor(impl_->choice);
+    if (impl_->arrow) SDL_FreeCursor(impl_->arrow);
+    impl_->audio.reset();
+    if (impl_->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+int SdlHost::scale() const { return impl_->scale; }
+
+bool SdlHost::open(Form& mainForm) {
+    Impl& d = *impl_;
+    if (!d.video) return false;
+    d.main = &mainForm;
+    d.menuHeight = mainForm.menuBarHeight();
+    if (d.menuHeight > 0) d.menu = std::make_unique<MenuBar>(mainForm.menus);
+    const int fw = mainForm.clientWidth(), fh = mainForm.clientHeight() + d.menuHeight;
+    d.scale = d.options.scale > 0 ? d.options.scale : d.autoScale(fw, fh);
+
+    // The classic frame lies around our window: 3 pixels each side and the caption above the menu bar.
+    int x, y;
+    if (d.scale == 1) {
+        x = mainForm.outerLeftPx() + Form::kFrame;
+        y = mainForm.outerTopPx() + Form::kFrame + Form::kCaption;
+    } else {
+        SDL_Rect screen{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(0, &screen);
+        const int outerW = fw * d.scale + 2 * Form::kFrame, outerH = fh * d.scale + 2 * Form::kFrame + Form::kCaption;
+        x = screen.x + (screen.w - outerW) / 2 + Form::kFrame;
+        y = screen.y + (screen.h - outerH) / 2 + Form::kFrame + Form::kCaption;
+    }
+    d.window = std::make_unique<SdlWindow>(toUtf8(mainForm.caption), x, y, fw, fh, d.scale);
+    if (!d.window->ok()) {
+        d.window.reset();
+        return false;
+    }
+    d.window->setIcon(mainForm.icon ? *mainForm.icon : sdl::defaultWindowIcon());
+    d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
+    if (d.arrow) SDL_SetCursor(d.arrow);
+    d.client.resize(mainForm.clientWidth(), mainForm.clientHeight());
+    d.present();
+    return true;
+}
+
+uint64_t SdlHost::nowMs() const {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - impl_->start).count());
+}
+
+ScreenInfo SdlHost::screen() const {
+    ScreenInfo info;
+    SDL_Rect r;
+    if (impl_->video && SDL_GetDisplayBounds(0, &r) == 0) {
+        info.widthPx = r.w;
+        info.heightPx = r.h;
+    }
+    return info;
+}
+
+void SdlHost::pump() {
+    if (!impl_->video) return;
+    if (impl_->queueJustSeenEmpty) {
+        impl_->queueJustSeenEmpty = false;
+        return;
+    }
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) impl_->handle(ev);
+}
+
+void SdlHost::present() { impl_->present(); }
+
+void SdlHost::waitForWork() {
+    if (!impl_->video) {
+        End(1);
+    }
+    if (loop_.hasPending()) return;
+    impl_->waitUntil(loop_.nextDue());
+}
+
+void SdlHost::Impl::waitUntil(uint64_t due) {
+    const uint64_t now = host.nowMs();
+    if (due != std::numeric_limits<uint64_t>::max() && due <= now) return;
+    // Wake for the next timer, or for input; at least once a second in any case.
+    const uint64_t wait = due == std::numeric_limits<uint64_t>::max() ? 1000 : std::min<uint64_t>(due - now, 1000);
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, int(wait))) handle(ev);
+    // A wait that ran out has just looked at the queue: the pump that follows need not look again.
+    else queueJustSeenEmpty = true;
+}
+
+MediaControl& SdlHost::media() { return impl_->audio->media(); }
+
+int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int style) {
+    Impl& d = *impl_;
+    if (!d.video) return 0;
+    if (d.menu) d.menu->close();
+    d.menuCapture = false;
+
+    SDL_Rect screen{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &screen);
+    const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
+    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8), nullptr};
+    const int w = box.view.width() * scale, h = box.view.height() * scale;
+
+    // Centred over the main window (over the screen when there is none).
+    int cx = screen.x + screen.w / 2, cy = screen.y + screen.h / 2;
+    if (d.window && !d.window->fullscreen()) {
+        int wx, wy, ww, wh;
+        SDL_GetWindowPosition(d.window->window(), &wx, &wy);
+        SDL_GetWindowSize(d.window->window(), &ww, &wh);
+        cx = wx + ww / 2;
+        cy = wy + wh / 2;
+    }
+    box.window = std::make_unique<SdlWindow>(toUtf8(title), cx - w / 2, cy - h / 2, box.view.width(), box.view.height(), scale);
+    if (!box.window->ok()) return 0;
+    if (d.window) SDL_SetWindowModalFor(box.window->window(), d.window->window());
+    SDL_RaiseWindow(box.window->window());
+
+    struct Guard {
+        Impl& d;
+        ~Guard() { d.box = nullptr; }
+    } guard{d};
+    d.box = &box;
+    // A modal loop: the main window keeps painting and its timers keep running; its input is dropped.
+    while (box.answer < 0) {
+        pump();
+        if (box.answer >= 0) break;
+        loop_.runDueTimers();
+        d.present();
+        if (box.answer >= 0) break;
+        // Not waitForWork: input queued for the main window before the box opened waits for its end.
+        d.waitUntil(loop_.nextDue());
+    }
+    return box.answer;
+}
+
+void SdlHost::ShowModal(Form& form) {
+    Impl& d = *impl_;
+    unloaded_ = nullptr;
+    if (!d.video) return;
+    if (d.menu) d.menu->close();
+    d.menuCapture = false;
+
+    const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
+    auto modal = std::make_unique<Impl::Modal>();
+    modal->form = &form;
+    // The window system places a new window where it puts new windows.
+    modal->window = std::make_unique<SdlWindow>(toUtf8(form.caption), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                                form.clientWidth(), form.clientHeight(), scale);
+    if (!modal->window->ok()) return;
+    if (d.window) SDL_SetWindowModalFor(modal->window->window(), d.window->window());
+    SDL_RaiseWindow(modal->window->window());
+    if (form.icon) modal->window->setIcon(*form.icon);
+    d.modals.push_back(std::move(modal));
+    loop_.pushModal(form);
+
+    struct Guard {
+        Impl& d;
+        EventLoop& loop;
+        ~Guard() {
+            loop.popModal();
+            d.modals.pop_back();
+        }
+    } guard{d, loop_};
+    while (!isUnloaded(form)) {
+        loop_.DoEvents();
+        if (isUnloaded(form)) break;
+        waitForWork();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/widgets.h"
+
+namespace platform::sdl {
+
+SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale)
+    : frame(frameWidth, frameHeight), windowedScale_(std::max(scale, 1)), scale_(windowedScale_) {
+    window_ = SDL_CreateWindow(utf8Title.c_str(), x, y, frameWidth * scale_, frameHeight * scale_, 0);
+    if (!window_) {
+        std::fprintf(stderr, "morvane: cannot create a window: %s\n", SDL_GetError());
+        return;
+    }
+    id_ = SDL_GetWindowID(window_);
+    layout();
+}
+
+SdlWindow::~SdlWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::layout() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    const int fw = std::max(frame.width(), 1), fh = std::max(frame.height(), 1);
+    scale_ = fullscreen_ ? std::max(1, std::min(s->w / fw, s->h / fh)) : windowedScale_;
+    offX_ = std::max(0, (s->w - fw * scale_) / 2);
+    offY_ = std::max(0, (s->h - fh * scale_) / 2);
+    full_ = true;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "morvane: cannot switch to fullscreen: %s\n", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    if (!on) SDL_SetWindowSize(window_, frame.width() * windowedScale_, frame.height() * windowedScale_);
+    layout();
+}
+
+bool SdlWindow::toFrame(int wx, int wy, int& fx, int& fy) const {
+    int dx = wx - offX_, dy = wy - offY_;
+    // Floor division, so points left of or above the picture stay outside it.
+    fx = dx >= 0 ? dx / scale_ : -((-dx + scale_ - 1) / scale_);
+    fy = dy >= 0 ? dy / scale_ : -((-dy + scale_ - 1) / scale_);
+    return fx >= 0 && fy >= 0 && fx < frame.width() && fy < frame.height();
+}
+
+void SdlWindow::setIcon(const Surface& icon) {
+    if (!window_ || icon.empty()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    for (int y = 0; y < icon.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < icon.width(); ++x) {
+            Pixel p = icon.at(x, y);
+            row[x] = p == kTransparentKey ? 0 : (0xFF000000u | p);
+        }
+    }
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+// Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
+void SdlWindow::drawRows(int y0, int y1, int x0, int x1) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const int outX0 = offX_ + x0 * scale_;
+    const int outX1 = std::min(offX_ + x1 * scale_, s->w);
+    if (outX1 <= outX0) return;
+    const int outW = outX1 - outX0;
+    rowBuffer_.resize(size_t(outW));
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = y0; y < y1; ++y) {
+        const Pixel* src = frame.row(y) + x0;
+        if (scale_ == 1) {
+            for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i];
+        } else {
+            for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i / scale_];
+        }
+        for (int k = 0; k < scale_; ++k) {
+            int outY = offY_ + y * scale_ + k;
+            if (outY < 0 || outY >= s->h) continue;
+            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) +
+                           size_t(outX0) * s->format->BytesPerPixel;
+            if (direct) std::memcpy(dst, rowBuffer_.data(), size_t(outW) * 4);
+            else SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, rowBuffer_.data(), outW * 4, s->format->format, dst, s->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+void SdlWindow::push() {
+    if (!window_ || (!changed_ && !full_)) return;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    changed_ = false;
+    const int fw = frame.width(), fh = frame.height();
+    if (full_ || shown_.width() != fw || shown_.height() != fh) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        drawRows(0, fh, 0, fw);
+        SDL_UpdateWindowSurface(window_);
+        shown_ = frame;
+        full_ = false;
+        return;
+    }
+    // Bands of changed rows, each narrowed to the columns that changed in it.
+    std::vector<SDL_Rect> rects;
+    int y = 0;
+    while (y < fh) {
+        if (std::memcmp(frame.row(y), shown_.row(y), size_t(fw) * sizeof(Pixel)) == 0) {
+            ++y;
+            continue;
+        }
+        int start = y, left = fw, right = 0;
+        while (y < fh) {
+            const Pixel* a = frame.row(y);
+            const Pixel* b = shown_.row(y);
+            int l = 0;
+            while (l < fw && a[l] == b[l]) ++l;
+            if (l == fw) break;
+            int r = fw;
+            while (r > l && a[r - 1] == b[r - 1]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+            std::memcpy(shown_.row(y), a, size_t(fw) * sizeof(Pixel));
+            ++y;
+        }
+        drawRows(start, y, left, right);
+        rects.push_back(SDL_Rect{offX_ + left * scale_, offY_ + start * scale_, (right - left) * scale_, (y - start) * scale_});
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+}
+
+}  // namespace platform::sdl

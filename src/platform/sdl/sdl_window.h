@@ -1,0 +1,62 @@
+#pragma once
+// One SDL window that shows a frame of logical pixels at a whole-pixel scale through its window surface,
+// in software, drawing again only the rows that changed since the last time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+struct SDL_Window;
+
+namespace platform::sdl {
+
+class SdlWindow {
+public:
+    // Creates the window with a client area of frameWidth x frameHeight logical pixels at scale.
+    // x, y: the window's top-left on the screen, or any SDL position constant.
+    SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool ok() const { return window_ != nullptr; }
+    SDL_Window* window() const { return window_; }
+    uint32_t id() const { return id_; }
+
+    // What the window is to show, in logical pixels; push() puts it on the screen.
+    Surface frame;
+    // Say so after changing frame; push() does nothing until the frame changed or the window was exposed.
+    void frameChanged() { changed_ = true; }
+    void push();
+    // The window surface was lost or exposed: draw all of it at the next push.
+    void invalidate() { full_ = true; }
+
+    // Fullscreen on the desktop with black borders, at the largest whole factor that fits.
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    int scale() const { return scale_; }
+
+    // Window pixels to frame pixels; false when the point lies on the black border.
+    bool toFrame(int wx, int wy, int& fx, int& fy) const;
+    // The icon of the window, magenta being transparent.
+    void setIcon(const Surface& icon);
+
+private:
+    void layout();
+    void drawRows(int y0, int y1, int x0, int x1);
+
+    SDL_Window* window_ = nullptr;
+    uint32_t id_ = 0;
+    int windowedScale_ = 1;
+    int scale_ = 1;
+    int offX_ = 0, offY_ = 0;
+    bool fullscreen_ = false;
+    bool full_ = true;
+    bool changed_ = true;
+    Surface shown_;
+    std::vector<uint32_t> rowBuffer_;
+};
+
+}  // namespace platform::sdl
