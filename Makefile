@@ -24,6 +24,7 @@ fuzz: setup
 
 bench: setup
 	$(BUILD)/bench/morvane_bench
+	bench/measure.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

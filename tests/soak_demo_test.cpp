@@ -3,6 +3,7 @@
 // round once the first round has warmed the caches.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +47,41 @@ std::string unreachable(const morvane::frmTextLoad& f) {
     return {};
 }
 
+struct Point {
+    int x, y;
+};
+
+// The middle of choice line n (0 ... 2) in client pixels.
+Point choicePoint(const morvane::frmTextLoad& form, int n) {
+    const platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
+    const platform::Label& l = *labels[n];
+    const platform::PictureBox& window = form.Picture1;
+    return {window.left() + window.clientOffset() + l.left() + l.width() / 2,
+            window.top() + window.clientOffset() + l.top() + l.height() / 2};
+}
+
+// Clicks through the story, taking the first offered choice, until the title waits for its click.
+void playToTheTitle(platform::HeadlessHost& host, morvane::frmTextLoad& form) {
+    for (int guard = 0; guard < 5000; ++guard) {
+        if (form.TitlePhase == 3 && form.FadeMode == 0 && !form.Timer3.enabled()) return;
+        const Point p = form.ChoiceWait == -1 ? choicePoint(form, 0) : Point{1, 1};
+        host.click(p.x, p.y);
+        host.advance(200);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,12 +122,9 @@ TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
                 }
                 case 5: case 6: {
                     // In the middle of a choice line, so that the branches get taken.
-                    platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
-                    const platform::Label& l = *labels[below(3)];
-                    const int x = form.Picture1.left() + form.Picture1.clientOffset() + l.left() + l.width() / 2;
-                    const int y = form.Picture1.top() + form.Picture1.clientOffset() + l.top() + l.height() / 2;
-                    gesture = "choose at " + std::to_string(x) + " " + std::to_string(y);
-                    host.click(x, y);
+                    const Point p = choicePoint(form, below(3));
+                    gesture = "choose at " + std::to_string(p.x) + " " + std::to_string(p.y);
+                    host.click(p.x, p.y);
                     break;
                 }
                 case 7: case 8: gesture = "key enter"; host.key(platform::KeyReturn); break;
@@ -126,10 +159,18 @@ TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
             if (titleBefore == 3 && form.TitlePhase == 0) ++titles;
             if (endingBefore != 2 && form.EndingPhase == 2) ++staffRolls;
         }
-        // What the logs kept is let go each round; only growth of the game itself should remain.
+        // Memory is compared at the same place each round, the waiting title, with the logs the host keeps
+        // for tests let go and the allocator's free pages returned: what remains is the game's own.
+        try {
+            playToTheTitle(host, form);
+        } catch (const platform::ProgramEnd&) {
+            FAIL() << "the program ended on its way to the title (round " << round << ")";
+        }
+        ASSERT_EQ(form.TitlePhase, 3) << "round " << round << " did not get back to the title";
         host.media().takeCommandLog();
         host.shownBoxes.clear();
         host.openedAddresses.clear();
+        malloc_trim(0);
         rss.push_back(residentKiB());
     }
 
@@ -142,8 +183,10 @@ TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
                 figures.c_str());
 
     EXPECT_GT(titles, 0) << "the gestures never got past the title";
+    // The sanitizer's quarantine keeps freed memory on purpose; memory is measured in the plain build only.
+    if (kAddressSanitizer) return;
     // The first round fills the glyph cache and loads the pictures; from then on memory stays flat.
-    constexpr long kToleranceKiB = 2048;
+    constexpr long kToleranceKiB = 1024;
     const long warm = *std::max_element(rss.begin(), rss.begin() + 2);
     for (size_t r = 2; r < rss.size(); ++r)
         EXPECT_LE(rss[r], warm + kToleranceKiB) << "VmRSS grew to " << rss[r] << " KiB in round " << r

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +27,12 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
     morvane::frmTextLoad form(host, morvane::GamePaths{programFolder});
     form.Form_Load();
     if (!host.open(form.Form)) return 1;
+    // For bench/measure.sh: the wall-clock time at which the first frame was on screen.
+    if (std::getenv("MORVANE_REPORT_FIRST_FRAME")) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "morvane: first frame at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
     return host.run();
 }
 

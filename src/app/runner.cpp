@@ -9,7 +9,7 @@
 //           expect-not-sent COMMAND (since the last media line); a failed check stops the run with exit 1
 // Set-up:   flag N on|off (as if the flag file had held it)
 // KEY is a field of the state line, or Flags.N; VALUE is the value as the line shows it, the text of a
-// string, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
+// string or ~PART of it, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
 // has ended (menu exit, exit) only output and checks may follow.
 
 #include "app/runner.h"
@@ -134,12 +134,14 @@ Field number(long long v) { return {Field::Kind::Number, v, {}}; }
 Field boolean(bool v) { return {Field::Kind::Bool, v ? 1 : 0, {}}; }
 Field string(const std::u16string& s) { return {Field::Kind::String, 0, platform::toUtf8(s)}; }
 
-// VALUE is an exact value as the state line shows it (a string with or without its quotes), or for a
-// number an inclusive range A..B.
+// VALUE is an exact value as the state line shows it (a string with or without its quotes), for a string
+// ~TEXT (it contains TEXT), for a number an inclusive range A..B.
 bool matches(const Field& field, std::string_view want) {
     if (want == field.json()) return true;
     switch (field.kind) {
-    case Field::Kind::String: return want == field.text;
+    case Field::Kind::String:
+        if (want.size() > 1 && want.front() == '~') return field.text.find(want.substr(1)) != std::string::npos;
+        return want == field.text;
     case Field::Kind::Number: {
         const size_t dots = want.find("..");
         if (dots == std::string_view::npos) return false;

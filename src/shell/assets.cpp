@@ -46,17 +46,17 @@ Surface windowBackground() {
             s.row(y)[x] = p;
         }
     }
-    // Bevelled frames around where the scene view (117,23; 400 x 280) and the text window (13,312;
+    // Bevelled frames around where the scene view (117,18; 400 x 280) and the text window (13,312;
     // 608 x 120) sit in the game.
     auto bevel = [&](int x, int y, int w, int h) {
         s.fillRect(x - 6, y - 6, w + 12, h + 12, kTeal);
         frameRect(s, x - 6, y - 6, w + 12, h + 12, kSilver, kBlack);
         frameRect(s, x - 3, y - 3, w + 6, h + 6, kBlack, kSilver);
     };
-    bevel(117, 23, 400, 280);
+    bevel(117, 18, 400, 280);
     bevel(13, 312, 608, 120);
     // Small gold studs in the corners of the scene frame.
-    for (auto [cx, cy] : {std::pair{111, 17}, {523, 17}, {111, 309}, {523, 309}}) {
+    for (auto [cx, cy] : {std::pair{111, 12}, {523, 12}, {111, 304}, {523, 304}}) {
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)
                 if (dx * dx + dy * dy <= 9) s.set(cx + dx, cy + dy, dx + dy < 0 ? kYellow : kOlive);

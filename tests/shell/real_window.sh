@@ -93,7 +93,7 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
-main_window() { xdotool search --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }
+main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }
 have_main() { [ -n "$(main_window)" ]; }
 have_other() { other_window "$1" >/dev/null; }
 gone() { ! kill -0 "$game_pid" 2>/dev/null; }
@@ -117,8 +117,10 @@ empty="$work/empty"
 mkdir -p "$empty"
 if start_game "$empty" --scale 1; then
     W=$(main_window)
-    import -window root "$work/start.png"
     read -r x y w h < <(geometry "$W")
+    # The first frame follows the window's appearance closely; wait for the menu bar to be drawn.
+    bar_drawn() { import -window root "$work/start.png" && [ "$(unique_colours "$work/start.png" "634x19+$x+$y")" -gt 2 ]; }
+    wait_for 5 bar_drawn || fail "the menu bar is not drawn"
     # The outer 640 x 480 window is centred; ours is its client area with the menu bar, inside the frame.
     ex=$(((screen_w - 640) / 2 + 3)); ey=$(((screen_h - 480) / 2 + 3 + 19))
     [ "$w" = 634 ] && [ "$h" = 455 ] || fail "window is ${w}x${h}, not 634x455"
@@ -126,15 +128,13 @@ if start_game "$empty" --scale 1; then
     name=$(xdotool getwindowname "$W")
     [ "$name" = "Morvane　[体験版]" ] || fail "caption is \"$name\""
 
-    [ "$(unique_colours "$work/start.png" "634x19+$x+$y")" -gt 2 ] || fail "the menu bar is not drawn"
     frac=$(black_fraction "$work/start.png" "626x428+$((x + 4))+$((y + 19 + 4))")
     at_least "$frac" 0.98 || fail "the scene view is not black at start (black fraction $frac)"
 
     # The help menu opens under its title; its second item opens the about box.
     xdotool mousemove --window "$W" 90 9 click 1
-    sleep 0.4
-    import -window root "$work/menu.png"
-    [ "$(unique_colours "$work/menu.png" "120x40+$((x + 70))+$((y + 22))")" -gt 2 ] || fail "the help menu did not drop down"
+    menu_open() { import -window root "$work/menu.png" && [ "$(unique_colours "$work/menu.png" "120x40+$((x + 70))+$((y + 22))")" -gt 2 ]; }
+    wait_for 5 menu_open || fail "the help menu did not drop down"
     xdotool mousemove --window "$W" 100 57 click 1
     if wait_for 5 have_other "$W"; then
         A=$(other_window "$W")

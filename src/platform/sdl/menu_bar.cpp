@@ -194,8 +194,8 @@ bool MenuBar::mouseMove(int x, int y) {
     }
     int e = entryAt(x, y);
     if (e >= 0) {
-        auto entries_ = entries(titles()[size_t(open_)]);
-        setHot(selectable(entries_[size_t(e)]) ? e : -1);
+        auto list = entries(titles()[size_t(open_)]);
+        setHot(selectable(list[size_t(e)]) ? e : -1);
     } else if (e == -1) {
         setHot(-1);
     }
@@ -237,6 +237,7 @@ bool MenuBar::key(int vk, bool alt, MenuItem*& chosen) {
     switch (vk) {
     case VkEscape:
     case VkF10:
+    case VkAlt:
         close();
         return true;
     case VkLeft:

@@ -26,7 +26,7 @@ void drawCaption(Surface& dst, Font& font, int x, int y, const MenuCaption& capt
 
 // Virtual key codes the menu reacts to.
 enum MenuKey : int {
-    VkReturn = 13, VkEscape = 27, VkSpace = 32, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkF10 = 121
+    VkReturn = 13, VkAlt = 18, VkEscape = 27, VkSpace = 32, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkF10 = 121
 };
 
 class MenuBar {

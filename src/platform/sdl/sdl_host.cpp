@@ -84,6 +84,9 @@ SDL_Cursor* makeCursor(const Surface& image) {
     return c;
 }
 
+constexpr uint64_t kShortWaitMs = 20;
+constexpr uint64_t kPumpIntervalMs = 8;
+
 InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
     InputEvent e{kind};
     e.x = x;
@@ -114,6 +117,7 @@ struct SdlHost::Impl {
     uint64_t shownSurface = 0, shownMenu = 0;
     bool menuCapture = false;  // the menu took a press, so the release is its too
     bool queueJustSeenEmpty = false;
+    uint64_t lastPump = 0;
 
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* choice = nullptr;
@@ -169,6 +173,14 @@ struct SdlHost::Impl {
     void handleBox(const SDL_Event& ev);
     void present();
     void waitUntil(uint64_t due);
+
+    // Without a window manager nobody hands the keyboard back when a modal window goes away.
+    void giveBackFocus() {
+        SDL_Window* to = !modals.empty() ? modals.back()->window->window() : window ? window->window() : nullptr;
+        if (!to) return;
+        SDL_RaiseWindow(to);
+        SDL_SetWindowInputFocus(to);
+    }
 };
 
 void SdlHost::Impl::handle(const SDL_Event& ev) {
@@ -507,6 +519,11 @@ void SdlHost::pump() {
         impl_->queueJustSeenEmpty = false;
         return;
     }
+    // Reading the X connection is the dearest part of a loop round; input a few milliseconds late is not
+    // noticed, so the connection is read at most once per pump interval.
+    const uint64_t now = nowMs();
+    if (now - impl_->lastPump < kPumpIntervalMs && now >= impl_->lastPump) return;
+    impl_->lastPump = now;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) impl_->handle(ev);
 }
@@ -526,6 +543,12 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
     if (due != std::numeric_limits<uint64_t>::max() && due <= now) return;
     // Wake for the next timer, or for input; at least once a second in any case.
     const uint64_t wait = due == std::numeric_limits<uint64_t>::max() ? 1000 : std::min<uint64_t>(due - now, 1000);
+    // A short wait sleeps: waking SDL's event wait costs many reads of the X connection, and with the
+    // game's 5 ms timers it would run 200 times a second. Input waits at most this long for the next pump.
+    if (wait < kShortWaitMs) {
+        SDL_Delay(Uint32(wait));
+        return;
+    }
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, int(wait))) handle(ev);
     // A wait that ran out has just looked at the queue: the pump that follows need not look again.
@@ -562,7 +585,10 @@ int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int
 
     struct Guard {
         Impl& d;
-        ~Guard() { d.box = nullptr; }
+        ~Guard() {
+            d.box = nullptr;
+            d.giveBackFocus();
+        }
     } guard{d};
     d.box = &box;
     // A modal loop: the main window keeps painting and its timers keep running; its input is dropped.
@@ -604,6 +630,7 @@ void SdlHost::ShowModal(Form& form) {
         ~Guard() {
             loop.popModal();
             d.modals.pop_back();
+            d.giveBackFocus();
         }
     } guard{d, loop_};
     while (!isUnloaded(form)) {

@@ -32,6 +32,8 @@ void SdlWindow::layout() {
     scale_ = fullscreen_ ? std::max(1, std::min(s->w / fw, s->h / fh)) : windowedScale_;
     offX_ = std::max(0, (s->w - fw * scale_) / 2);
     offY_ = std::max(0, (s->h - fh * scale_) / 2);
+    surfaceW_ = s->w;
+    surfaceH_ = s->h;
     full_ = true;
 }
 
@@ -103,6 +105,8 @@ void SdlWindow::push() {
     if (!window_ || (!changed_ && !full_)) return;
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
+    // The window manager may resize us at any time (fullscreen comes and goes asynchronously).
+    if (s->w != surfaceW_ || s->h != surfaceH_) layout();
     changed_ = false;
     const int fw = frame.width(), fh = frame.height();
     if (full_ || shown_.width() != fw || shown_.height() != fh) {

@@ -52,6 +52,7 @@ private:
     int windowedScale_ = 1;
     int scale_ = 1;
     int offX_ = 0, offY_ = 0;
+    int surfaceW_ = 0, surfaceH_ = 0;  // the window surface the layout was made for
     bool fullscreen_ = false;
     bool full_ = true;
     bool changed_ = true;
