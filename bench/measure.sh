@@ -42,8 +42,9 @@ done
 echo "== peak memory, CPU during a transition, idle CPU with the marker blinking =="
 fresh_game
 /usr/bin/time -v "$bin" --game "$work/game" 2>"$work/time" &
+timer=$!
 sleep 0.5
-pid=$(pgrep -n -f "$bin --game $work/game")
+pid=$(pgrep -n -f "^$bin --game $work/game")
 win=$(xdotool search --name Morvane | head -1)
 # The opening: title frames, fade, wipe-in, sprites; then it waits for the click.
 sleep 5
@@ -61,5 +62,5 @@ after=$(cpu_ticks "$pid")
 echo "idle CPU while the marker blinks: $(echo "($after - $before) * 100 / $hz / 10" | bc -l | xargs printf '%.2f') % of one core (10 s)"
 for _ in 1 2 3 4 5 6; do xdotool click 1; sleep 1.5; done
 kill -TERM "$pid"
-wait 2>/dev/null || true
+wait "$timer" 2>/dev/null || true
 echo "peak memory: $(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f MB", $2/1024}' "$work/time")"

@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
         std::printf("morvane %s\n", MORVANE_VERSION);
         return 0;
     }
+    // Paths on the command line are the caller's, relative to where it stood, not to the game folder.
+    for (std::string* path : {&options->runFile, &options->audioOut}) {
+        if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+    }
     if (!options->gameDir.empty()) {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::absolute(options->gameDir, ec);

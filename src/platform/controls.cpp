@@ -130,7 +130,11 @@ void PictureBox::Cls() {
     CurrentY = 0;
 }
 
-void PictureBox::Refresh() { invalidate(); }
+void PictureBox::Refresh() {
+    // Nothing drawn since the screen last took the back buffer: the repaint would show the same picture.
+    if (!frontStale_ && back_.version() == frontVersion_) return;
+    invalidate();
+}
 
 void PictureBox::invalidate() {
     frontStale_ = true;
@@ -140,6 +144,7 @@ void PictureBox::invalidate() {
 const Surface& PictureBox::frontImage() const {
     if (frontStale_) {
         front_ = back_;
+        frontVersion_ = back_.version();
         frontStale_ = false;
     }
     return front_;

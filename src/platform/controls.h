@@ -165,6 +165,7 @@ private:
     Surface back_;
     mutable Surface front_;
     mutable bool frontStale_ = true;
+    mutable uint64_t frontVersion_ = 0;  // the back buffer's version when the front image was taken
     gdi::DeviceContext dc_{};
 };
 

@@ -49,10 +49,12 @@ void EventLoop::dispatch(const InputEvent& e) {
         break;
     case InputEvent::Kind::MouseUp: {
         Control* hit = hitTest(*target, e.x, e.y);
-        bool sameTarget = hit ? hit == pressed_ : pressedOnForm_;
+        bool inside = e.x >= 0 && e.y >= 0 && e.x < target->clientWidth() && e.y < target->clientHeight();
+        bool sameTarget = hit ? hit == pressed_ : pressedOnForm_ && inside;
         pressed_ = nullptr;
         pressedOnForm_ = false;
-        if (!sameTarget) break;
+        // No handler of the game takes DblClick, so the second press of a double-click does nothing.
+        if (!sameTarget || e.doubleClick) break;
         if (hit) {
             if (hit->onClick) hit->onClick();
         } else if (target->onClick) {

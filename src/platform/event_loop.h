@@ -18,6 +18,8 @@ struct InputEvent {
     int x = 0, y = 0;    // client pixels
     int key = 0;         // KeyDown
     int shift = 0;
+    // The second press of a double-click: the toolkit raises DblClick for it, not a second Click.
+    bool doubleClick = false;
     MenuItem* item = nullptr;  // Menu
     Form* form = nullptr;      // the window it belongs to (nullptr: the main form)
 };

@@ -247,7 +247,9 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
                 return;
             }
             if (!inside) return;
-            loop.post(inputAt(InputEvent::Kind::MouseDown, fx, fy - menuHeight));
+            InputEvent e = inputAt(InputEvent::Kind::MouseDown, fx, fy - menuHeight);
+            e.doubleClick = ev.button.clicks % 2 == 0;
+            loop.post(e);
         } else {
             if (menuCapture) {
                 menuCapture = false;
@@ -260,7 +262,9 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
                 }
                 return;
             }
-            loop.post(inputAt(InputEvent::Kind::MouseUp, fx, fy - menuHeight));
+            InputEvent e = inputAt(InputEvent::Kind::MouseUp, fx, fy - menuHeight);
+            e.doubleClick = ev.button.clicks % 2 == 0;
+            loop.post(e);
         }
         return;
     }
