@@ -210,9 +210,16 @@ void Form::setBackgroundPicture(Picture p) {
 }
 
 void Form::repaint() {
+    surfaceStale_ = true;
+    paintIfStale();
+    ++changeCount;
+}
+
+void Form::paintIfStale() const {
+    if (!surfaceStale_) return;
+    surfaceStale_ = false;
     surface_.fill(backColor);
     if (background_) surface_.draw(*background_, 0, 0);
-    ++changeCount;
 }
 
 }  // namespace platform

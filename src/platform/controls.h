@@ -304,14 +304,28 @@ public:
     Picture choiceCursor;
     void setBackgroundPicture(Picture p);
     const Picture& backgroundPicture() const { return background_; }
-    gdi::HDC hDC() { return &dc_; }
-    Surface& surface() { return surface_; }
-    const Surface& surface() const { return surface_; }
+    gdi::HDC hDC() {
+        paintIfStale();
+        return &dc_;
+    }
+    Surface& surface() {
+        paintIfStale();
+        return surface_;
+    }
+    const Surface& surface() const {
+        paintIfStale();
+        return surface_;
+    }
     void repaint();  // background colour, then the background picture
 
     // Set by the event loop so that controls can ask for a present.
     EventLoop* loop = nullptr;
-    void childLayoutChanged() { repaint(); }
+    // The window repaints its own surface when its layout changes; done when next looked at, so that a
+    // run of layout changes costs one repaint.
+    void childLayoutChanged() {
+        surfaceStale_ = true;
+        ++changeCount;
+    }
     // Something in this form's tree changed.
     uint64_t changeCount = 0;
 
@@ -321,9 +335,11 @@ public:
 
 private:
     void resizeSurface();
+    void paintIfStale() const;
+    mutable bool surfaceStale_ = false;
     int twipsWidth_ = 0, twipsHeight_ = 0, twipsLeft_ = 0, twipsTop_ = 0;
     Picture background_;
-    Surface surface_;
+    mutable Surface surface_;
     gdi::DeviceContext dc_{};
 };
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,7 +57,15 @@ struct FaceFile {
     int index = 0;
 };
 
+// Reading fontconfig's configuration and caches takes a few milliseconds; warmUpFonts starts it on a
+// thread of its own while the window is being made, and the first lookup waits for it.
+std::thread& fontconfigWarmUp() {
+    static std::thread warm;
+    return warm;
+}
+
 FaceFile matchFamily(const char* family) {
+    if (fontconfigWarmUp().joinable()) fontconfigWarmUp().join();
     static std::unordered_map<std::string, FaceFile> known;
     auto it = known.find(family);
     if (it != known.end()) return it->second;
@@ -279,6 +288,10 @@ std::shared_ptr<Font> Font::get(const FontSpec& spec) {
         if (known == spec) return font;
     cache.emplace_back(spec, openFont(spec));
     return cache.back().second;
+}
+
+void warmUpFonts() {
+    if (!fontconfigWarmUp().joinable()) fontconfigWarmUp() = std::thread([] { FcInit(); });
 }
 
 std::string fontFileFor(const std::u16string& faceName) { return matchFamily(familyFor(faceName)).path; }

@@ -34,6 +34,9 @@ public:
     virtual int draw(Surface& dst, int x, int y, std::u16string_view text, Pixel color) = 0;
 };
 
+// Starts reading the font configuration in the background, so that the first text drawn does not wait.
+void warmUpFonts();
+
 // The installed face file a name maps to (for diagnostics and tests).
 std::string fontFileFor(const std::u16string& faceName);
 
