@@ -149,6 +149,8 @@ public:
     const Surface& backBuffer() const { return back_; }
     // What the screen shows of this box.
     const Surface& frontImage() const;
+    // Whether a Refresh now would show something new (raster drawing since the screen last looked).
+    bool hasUnshownDrawing() const { return !frontStale_ && back_.version() != frontVersion_; }
 
 private:
     void repaintFromPicture();  // background colour, then the picture at (0, 0)
@@ -228,6 +230,9 @@ public:
     // Enabling starts a fresh countdown; a late timer fires once, never a queue of missed ticks.
     void setEnabled(bool v);
     std::function<void()> onTimer;
+    // While this answers true, a tick would change nothing, so the loop need not wake up for it; the
+    // tick then comes as soon as the timer has something to do (it is overdue by then).
+    std::function<bool()> idleWhen;
 
     // For the event loop.
     void attach(EventLoop* loop) { loop_ = loop; }

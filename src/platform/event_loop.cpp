@@ -20,8 +20,11 @@ uint64_t EventLoop::now() const { return host_.nowMs(); }
 
 uint64_t EventLoop::nextDue() const {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    for (const Timer* t : timers_)
-        if (t->enabled() && t->interval() > 0 && t->due < next) next = t->due;
+    for (const Timer* t : timers_) {
+        if (!t->enabled() || t->interval() <= 0 || t->due >= next) continue;
+        if (t->idleWhen && t->idleWhen()) continue;
+        next = t->due;
+    }
     return next;
 }
 

@@ -171,6 +171,12 @@ void frmTextLoad::connectHandlers() {
     Timer3.onTimer = [this] { Timer3_Timer(); };
     Timer4.onTimer = [this] { Timer4_Timer(); };
     Timer5.onTimer = [this] { Timer5_Timer(); };
+    // The ticks that would do nothing: nothing to type, no marker to blink or hide, no transition and
+    // nothing drawn that waits for a refresh. The loop sleeps through them instead of waking 200 times a
+    // second; a tick that has work again comes at once.
+    Timer1.idleWhen = [this] { return CharPos < 1; };
+    Timer2.idleWhen = [this] { return FadeMode == 0 && !MainPicture.hasUnshownDrawing(); };
+    Timer4.idleWhen = [this] { return CharPos != -1 && !Label1.visible(); };
 
     mnuExit.onClick = [this] { mnuExit_Click(); };
     mnuTxtSpeed.onClick = [this] { mnuTxtSpeed_Click(); };

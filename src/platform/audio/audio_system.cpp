@@ -322,6 +322,10 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         // FluidSynth's default gain (0.2) leaves one piano note at -30 dB, far below the wave effects;
         // 0.35 lifts it and still keeps 16 channels of three-note chords (48 notes) below full scale.
         fluid_settings_setnum(settings, "synth.gain", 0.35);
+        // Only the instruments a piece selects are read into memory, when it selects them (on the mixer
+        // thread, which renders ahead of the device): a General MIDI set is mostly instruments no piece
+        // of a game uses, and keeping them all would double the program's memory.
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         synth = new_fluid_synth(settings);
     }
     if (synth) {

@@ -13,6 +13,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/widgets.h"
+#include "platform/sdl/x11_connection.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -86,6 +87,8 @@ SDL_Cursor* makeCursor(const Surface& image) {
 
 constexpr uint64_t kShortWaitMs = 20;
 constexpr uint64_t kPumpIntervalMs = 8;
+// On X11 the connection is read when it has data, and at least this often for what SDL queues itself.
+constexpr uint64_t kSafetyPumpMs = 50;
 
 InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
     InputEvent e{kind};
@@ -118,6 +121,8 @@ struct SdlHost::Impl {
     bool menuCapture = false;  // the menu took a press, so the release is its too
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
+    int xfd = -1;           // the X connection, when there is one
+    bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
 
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* choice = nullptr;
@@ -412,6 +417,7 @@ void SdlHost::Impl::present() {
                 shownMenu = menu->version();
             }
             window->frameChanged();
+            pumpSoon = true;  // pushing the picture reads replies, and with them perhaps events
         }
         window->push();
     }
@@ -499,6 +505,7 @@ bool SdlHost::open(Form& mainForm) {
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);
     d.client.resize(mainForm.clientWidth(), mainForm.clientHeight());
+    d.xfd = sdl::x11ConnectionFd(d.window->window());
     d.present();
     return true;
 }
@@ -526,7 +533,15 @@ void SdlHost::pump() {
     // Reading the X connection is the dearest part of a loop round; input a few milliseconds late is not
     // noticed, so the connection is read at most once per pump interval.
     const uint64_t now = nowMs();
-    if (now - impl_->lastPump < kPumpIntervalMs && now >= impl_->lastPump) return;
+    if (impl_->xfd >= 0) {
+        // Asking SDL for events reads the X connection and polls its other sources; with the game's 5 ms
+        // timers that is most of the idle cost. So it is asked only when the connection has data.
+        const bool stale = now < impl_->lastPump || now - impl_->lastPump >= kSafetyPumpMs;
+        if (!impl_->pumpSoon && !stale && !sdl::waitReadable(impl_->xfd, 0)) return;
+    } else if (now - impl_->lastPump < kPumpIntervalMs && now >= impl_->lastPump) {
+        return;
+    }
+    impl_->pumpSoon = false;
     impl_->lastPump = now;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) impl_->handle(ev);
@@ -549,6 +564,11 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
     const uint64_t wait = due == std::numeric_limits<uint64_t>::max() ? 1000 : std::min<uint64_t>(due - now, 1000);
     // A short wait sleeps: waking SDL's event wait costs many reads of the X connection, and with the
     // game's 5 ms timers it would run 200 times a second. Input waits at most this long for the next pump.
+    if (xfd >= 0) {
+        // Sleep until the display has input for us or the timer is due.
+        if (sdl::waitReadable(xfd, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) pumpSoon = true;
+        return;
+    }
     if (wait < kShortWaitMs) {
         SDL_Delay(Uint32(wait));
         return;
