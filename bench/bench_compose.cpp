@@ -22,3 +22,16 @@ static void BM_ComposeInGameWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeInGameWindow)->Unit(benchmark::kMicrosecond);
+
+// Building the main window and running its start-up (without the window system's part).
+static void BM_FormLoad(benchmark::State& state) {
+    platform::HeadlessHost host;
+    for (auto _ : state) {
+        morvane::frmTextLoad form(host, morvane::GamePaths{u"/nonexistent"});
+        form.Form_Load();
+        platform::Surface out;
+        platform::composeClient(form.Form, out);
+        benchmark::DoNotOptimize(out.pixels().data());
+    }
+}
+BENCHMARK(BM_FormLoad)->Unit(benchmark::kMillisecond);
