@@ -20,18 +20,8 @@ namespace {
 constexpr Pixel kBlack = rgb(0, 0, 0);
 constexpr Pixel kWhite = rgb(255, 255, 255);
 
-struct Window {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Window() {
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-        form->Timer3.setEnabled(false);
-    }
-    frmTextLoad& f() { return *form; }
-    void write(const std::string& name, const Surface& s) { ASSERT_TRUE(platform::writeBmp24(s, dir.file(name))); }
-    void write(const std::string& name, int w, int h, Pixel p) { write(name, Surface(w, h, p)); }
+struct Window : testing_support::StartedGame {
+    Window() : StartedGame(testing_support::GameOptions().openingOver()) {}
 };
 
 // A background in which every pixel differs, so a wrong offset shows.

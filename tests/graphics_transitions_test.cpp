@@ -40,26 +40,9 @@ constexpr uint8_t kCells[16][8] = {
 
 bool cellBlack(int k, int x, int y) { return (kCells[k][y % 8] >> (7 - x % 8)) & 1; }
 
-struct Window {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Window() {
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-        form->Timer3.setEnabled(false);  // no opening frames in these tests
-        media();
-    }
-    frmTextLoad& f() { return *form; }
-    void write(const std::string& name, const Surface& s) { ASSERT_TRUE(platform::writeBmp24(s, dir.file(name))); }
-    std::vector<std::string> media() { return host.media().takeCommandLog(); }
-    // The commands a cue sends, found by sending it alone.
-    template <typename Cue>
-    std::vector<std::string> commandsOf(Cue cue) {
-        media();
-        (f().*cue)();
-        return media();
-    }
+// No opening frames in these tests.
+struct Window : testing_support::StartedGame {
+    Window() : StartedGame(testing_support::GameOptions().openingOver()) { media(); }
     // The scene view in the game: 400 x 280 outside, 396 x 276 inside, showing a picture.
     void inGame(const Surface& picture) {
         f().CentreSceneView();

@@ -36,15 +36,10 @@ inline bool sent(const std::vector<std::string>& log, const std::string& command
 }
 
 // One started game in its own folder and host.
-struct Game {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    frmTextLoad form{host, morvane::GamePaths{dir.folder()}};
-    Game() {
-        form.Form_Load();
-        form.Timer3.setEnabled(false);  // the opening is over
-        form.MainPicture.setBounds(117, 8, 400, 280);
-        host.media().takeCommandLog();
+struct Game : testing_support::StartedGame {
+    Game() : StartedGame(testing_support::GameOptions().openingOver()) {  // the opening is over
+        form->MainPicture.setBounds(117, 8, 400, 280);
+        media();
     }
 };
 
@@ -56,7 +51,7 @@ public:
         game = std::make_unique<Game>();
     }
 
-    frmTextLoad& f() { return game->form; }
+    frmTextLoad& f() { return game->f(); }
     platform::HeadlessHost& host() { return game->host; }
     SceneRecord& record(int i) { return f().SceneTable(i); }
     void text(int i, std::u16string t) {
@@ -70,10 +65,10 @@ public:
         record(i).Select3 = std::move(c);
     }
     // The media commands sent since the last call.
-    std::vector<std::string> media() { return host().media().takeCommandLog(); }
+    std::vector<std::string> media() { return game->media(); }
     // A picture file of one colour in the game folder.
     void writePicture(const std::string& name, int w, int h, platform::Pixel colour) {
-        ASSERT_TRUE(platform::writeBmp24(platform::Surface(w, h, colour), game->dir.file(name)));
+        game->write(name, w, h, colour);
     }
     // Types until the line is complete.
     void typeAll() {

@@ -14,14 +14,9 @@ using morvane::frmTextLoad;
 
 namespace {
 
-struct Form {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Form() {
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->PicExt = u".quv";
-    }
+// Constructed only, not loaded.
+struct Form : testing_support::StartedGame {
+    Form() : StartedGame(testing_support::GameOptions().constructedOnly()) { form->PicExt = u".quv"; }
 };
 
 }  // namespace

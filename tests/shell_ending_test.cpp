@@ -40,23 +40,16 @@ const std::array<Page, 10> kPages{{
     {u"       開\u3000発", u"　　Morvane Linux player", u"　　Morvane 製作委員会", "movie"},
 }};
 
-struct Ending {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Ending() {
+struct Ending : testing_support::StartedGame {
+    Ending() : StartedGame(testing_support::GameOptions().openingOver().later()) {
         const std::pair<const char*, Pixel> pictures[] = {{"docter.quv", rgb(20, 40, 60)},
                                                            {"mori.quv", rgb(10, 80, 20)},
                                                            {"school.quv", rgb(90, 60, 30)},
                                                            {"movie.quv", rgb(60, 20, 80)}};
         for (auto [name, colour] : pictures) write(name, Surface(630, 432, colour));
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-        form->Timer3.setEnabled(false);
+        start();
         form->CentreSceneView();  // in the game
     }
-    frmTextLoad& f() { return *form; }
-    void write(const std::string& name, const Surface& s) { ASSERT_TRUE(platform::writeBmp24(s, dir.file(name))); }
     void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) { dir.write(name, bytes); }
 };
 

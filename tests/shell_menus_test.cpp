@@ -13,15 +13,7 @@ using morvane::frmTextLoad;
 
 namespace {
 
-struct Game {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Game() {
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-    }
-};
+using Game = testing_support::StartedGame;
 
 const std::u16string kNotice = u"本ソフトはフィクションであり、登場する人物、団体名等は実在のものとは一切関係ありません。";
 

@@ -23,23 +23,10 @@ namespace {
 
 constexpr Pixel kWhite = rgb(255, 255, 255);
 
-struct Opening {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    Opening() {
+struct Opening : testing_support::StartedGame {
+    Opening() : StartedGame(testing_support::GameOptions().later()) {
         writeOpeningPictures();
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-    }
-    frmTextLoad& f() { return *form; }
-    void write(const std::string& name, const Surface& s) { ASSERT_TRUE(platform::writeBmp24(s, dir.file(name))); }
-    std::vector<std::string> media() { return host.media().takeCommandLog(); }
-    template <typename Cue>
-    std::vector<std::string> commandsOf(Cue cue) {
-        media();
-        (f().*cue)();
-        return media();
+        start();
     }
     // Title picture n is one colour, distinct per frame.
     static Pixel titleColour(int n) { return rgb(uint8_t(10 * n), 7, 9); }

@@ -10,15 +10,8 @@ using morvane::frmTextLoad;
 
 namespace {
 
-struct Started {
-    testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
-    std::unique_ptr<frmTextLoad> form;
-    explicit Started(platform::ScreenInfo screen = {}) {
-        host.setScreen(screen);
-        form = std::make_unique<frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        form->Form_Load();
-    }
+struct Started : testing_support::StartedGame {
+    explicit Started(platform::ScreenInfo screen = {}) : StartedGame(testing_support::GameOptions().onScreen(screen)) {}
 };
 
 }  // namespace

@@ -1,16 +1,24 @@
 #pragma once
-// Shared fixtures: a temporary game folder that is both the program folder and the current directory.
+// Shared fixtures: a temporary game folder that is both the program folder and the current directory, and
+// a main window started in it on the headless host.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/audio/media_control.h"
 #include "platform/files.h"
+#include "platform/headless_host.h"
+#include "platform/picture.h"
 #include "platform/text_codec.h"
+#include "shell/frmTextLoad.h"
 
 namespace testing_support {
 
@@ -43,6 +51,59 @@ public:
 private:
     std::string path_;
     std::filesystem::path previous_;
+};
+
+// How StartedGame starts; by default loaded at once on the host's own screen, the opening running.
+struct GameOptions {
+    std::optional<platform::ScreenInfo> screen;
+    bool formLoad = true;
+    bool opening = true;
+    bool startNow = true;
+
+    GameOptions& onScreen(const platform::ScreenInfo& s) { screen = s; return *this; }
+    GameOptions& constructedOnly() { formLoad = false; return *this; }  // no Form_Load
+    GameOptions& openingOver() { opening = false; return *this; }       // Timer3 stopped after loading
+    GameOptions& later() { startNow = false; return *this; }            // files first, then start()
+};
+
+// The main window of a game in its own folder and host.
+class StartedGame {
+public:
+    explicit StartedGame(GameOptions options = {}) : options_(options) {
+        if (options_.startNow) start();
+    }
+    void start() {
+        if (options_.screen) host.setScreen(*options_.screen);
+        form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{dir.folder()});
+        if (!options_.formLoad) return;
+        form->Form_Load();
+        if (!options_.opening) form->Timer3.setEnabled(false);
+    }
+
+    morvane::frmTextLoad& f() { return *form; }
+    // A picture file in the game folder.
+    void write(const std::string& name, const platform::Surface& s) {
+        ASSERT_TRUE(platform::writeBmp24(s, dir.file(name)));
+    }
+    void write(const std::string& name, int w, int h, platform::Pixel colour) {
+        write(name, platform::Surface(w, h, colour));
+    }
+    // The media commands sent since the last call.
+    std::vector<std::string> media() { return host.media().takeCommandLog(); }
+    // The commands a cue sends, found by sending it alone.
+    template <typename Cue>
+    std::vector<std::string> commandsOf(Cue cue) {
+        media();
+        (f().*cue)();
+        return media();
+    }
+
+    TempGameDir dir;
+    platform::HeadlessHost host;
+    std::unique_ptr<morvane::frmTextLoad> form;
+
+private:
+    GameOptions options_;
 };
 
 }  // namespace testing_support

@@ -32,6 +32,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/headless_host.h"
+#include "platform/json.h"
 #include "platform/picture.h"
 #include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
@@ -48,28 +49,7 @@ struct LineError {
 
 [[noreturn]] void bad(std::string message) { throw LineError{2, std::move(message)}; }
 
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
+using platform::jsonString;
 
 std::string_view trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

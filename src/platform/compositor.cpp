@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/text_layout.h"
 
 namespace platform {
 
@@ -53,8 +54,6 @@ void drawRaisedBorder(Surface& out, const Rect& r, const Rect& clip) {
     fillClipped(out, {r.x + 1, r.y + r.h - 2, r.w - 2, 1}, clip, SystemColor::ButtonShadow);
     fillClipped(out, {r.x + r.w - 2, r.y + 1, 1, r.h - 2}, clip, SystemColor::ButtonShadow);
 }
-
-bool isWideChar(char16_t c) { return c >= 0x2E80; }
 
 // Breaks a caption into lines that fit the width: between wide (CJK) characters, or at blanks; a word
 // longer than the width is broken where it must. Explicit line ends are honoured.

@@ -40,9 +40,9 @@ Surface windowBackground() {
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             double level = 0.15 + 0.55 * y / H;
-            bool weave = ((x + y) % 24 == 0) || ((x - y + 4800) % 24 == 0);
+            bool weave = ((x + y) % 32 == 0) || ((x - y + 4800) % 32 == 0);
             Pixel p = ditherOn(x, y, level) ? kNavy : kBlack;
-            if (weave && ditherOn(x, y, 0.5)) p = kPurple;
+            if (weave && ditherOn(x, y, 0.3)) p = kPurple;
             s.row(y)[x] = p;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/json.h"
 #include "platform/text_codec.h"
 #include "scenario/flag_codec.h"
 #include "scenario/scenario_codec.h"
@@ -27,23 +28,6 @@ bool validUtf8WithNonAscii(const std::vector<uint8_t>& bytes) {
         i += n;
     }
     return nonAscii;
-}
-
-void jsonString(std::string& out, const std::u16string& s) {
-    out += '"';
-    for (unsigned char c : platform::toUtf8(s)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
 }
 
 bool writeOut(const std::string& path, const std::string& bytes) {
@@ -277,7 +261,7 @@ int dumpCommand(const std::string& file, bool isScript) {
                 if (v != 0) out += std::string(",\"") + m.name + "\":" + std::to_string(v);
             } else if (!(r.*(m.text)).empty()) {
                 out += std::string(",\"") + m.name + "\":";
-                jsonString(out, r.*(m.text));
+                out += platform::jsonString(platform::toUtf8(r.*(m.text)));
             }
         }
         out += "}\n";

@@ -92,7 +92,10 @@ ink() { convert "$1" -crop "$2" +repage -fill black +opaque white -colorspace gr
 # Fraction of pixels that are pure white in the region.
 white() { convert "$1" -crop "$2" +repage -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:; }
 # Fraction of pixels that are pure red (a choice under the mouse) in the region.
-red() { convert "$1" -crop "$2" +repage -fill white -opaque 'rgb(255,0,0)' -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:; }
+red() {
+    convert "$1" -crop "$2" +repage -fill black -opaque white -fill white -opaque 'rgb(255,0,0)' -fill black +opaque white \
+        -colorspace gray -format '%[fx:mean]' info:
+}
 # Mean brightness of the region, 0 ... 1.
 brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 # Mean difference of two pictures (both cropped to the region, or one region each), 0 ... 1.
@@ -203,9 +206,10 @@ b=$(brightness "$shots/1_title.png" 634x436+0+0)
 above "$b" 0.1 || fail "the title is black (mean brightness $b)"
 d=$(difference "$shots/1_title.png" "$work/hoge.png" "$lettering")
 above "$d" 0.05 || fail "the title lettering is missing (difference from the bare picture $d)"
-d=$(difference "$shots/1_title.png" "$work/hoge.png" 634x150+0+286)
-below "$d" 0.05 || fail "the title's lower part is not the opening picture (difference $d)"
-log "title: brightness $b, lettering differs from the bare picture by $d"
+# Where no sprite lies, the opening picture shows as it is (the hill at the lower left).
+hill=$(difference "$shots/1_title.png" "$work/hoge.png" 300x60+0+370)
+below "$hill" 0.02 || fail "the title's lower left is not the opening picture (difference $hill)"
+log "title: brightness $b, lettering differs from the bare picture by $d, the hill by $hill"
 
 # ---- The title click: a fade-out, then the scene view takes its in-game place, still black ----
 click_at 300 200
@@ -222,8 +226,8 @@ step() {  # step FILE: Enter, then wait until the game is still again
     settle "$1" 30 || die "the game did not come to rest after a step"
 }
 step "$work/step.png"
-d=$(difference "$work/step.png" "$work/GAKKO.png" "$SCENE_INNER" 396x276+2+2)
-below "$d" 0.02 || fail "the first step did not show the school in the scene view at 117,18 (difference $d)"
+d=$(difference "$work/step.png" "$work/GAKKO.png" "$SCENE_INNER" 396x276+0+0)
+below "$d" 0.005 || fail "the first step did not show the school in the scene view at 117,18 (difference $d)"
 cp "$work/step.png" "$shots/background.png"
 sprite=no
 for i in $(seq 8); do
@@ -315,7 +319,7 @@ while [ "$SECONDS" -lt "$limit" ]; do
         fi
         continue
     fi
-    if settle "$work/after.png" 5 && below "$(difference "$work/after.png" "$shots/1_title.png" 634x436+0+0)" 0.02; then
+    if settle "$work/after.png" 5 && below "$(difference "$work/after.png" "$shots/1_title.png" 634x436+0+0)" 0.01; then
         back=yes
         break
     fi

@@ -4,6 +4,7 @@
 
 #include "platform/host.h"
 #include "platform/sdl/widgets.h"
+#include "platform/text_layout.h"
 
 namespace platform::sdl {
 
@@ -35,8 +36,6 @@ std::vector<ButtonDef> buttonSet(int style) {
     }
 }
 
-bool isWide(char16_t c) { return c >= 0x2E80; }
-
 }  // namespace
 
 std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int width) {
@@ -54,7 +53,7 @@ std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int
         if (line.size() > 1 && font.textWidth(line) > width) {
             // Break after the last blank when the overflow is inside a word of narrow characters.
             size_t cut = line.size() - 1;
-            if (!isWide(c) && c != u' ') {
+            if (!isWideChar(c) && c != u' ') {
                 size_t blank = line.find_last_of(u' ');
                 if (blank != std::u16string::npos && blank > 0) cut = blank + 1;
             }
