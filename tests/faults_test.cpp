@@ -294,7 +294,7 @@ TEST(Fault, PictureTruncatedHalfway) {
     play.form.SaveFlags();
     const std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(shown, platform::rgb(255, 0, 0));
+    EXPECT_EQ(shown, platform::rgb(0, 0, 0));  // the scene view keeps its black
     EXPECT_EQ(play.form.Snum, 4);
     EXPECT_EQ(play.form.CharPos, -1);
     EXPECT_EQ(linesWith(err, {"morvane: picture", "halfpic"}), 1) << err;

@@ -56,7 +56,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; die "Xvfb did not start"; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export DISPLAY
 
 # The close request a window manager sends when the user clicks the close box.
 cat >"$work/wm_close.py" <<'EOF'
@@ -135,10 +136,13 @@ settle() {
 }
 
 gone() { ! kill -0 "$game_pid" 2>/dev/null; }
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
+wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds, or the time is up
+    local limit=$((SECONDS + $1)); shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -lt "$limit" ] || return 1
+        sleep 0.1
+    done
 }
 main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }
 have_main() { [ -n "$(main_window)" ]; }
@@ -221,8 +225,8 @@ wait_for 20 in_game_view || die "the title click did not lead to the in-game sce
 log "in-game scene view"
 
 # ---- The first steps: the school wiped in (the background alone), then lines until a sprite joins it ----
-step() {  # step FILE: Enter, then wait until the game is still again
-    press Return
+step() {  # step FILE [KEY]: Enter (or the key), then wait until the game is still again
+    press "${2:-Return}"
     settle "$1" 30 || die "the game did not come to rest after a step"
 }
 step "$work/step.png"
@@ -246,14 +250,26 @@ for i in $(seq 8); do
 done
 [ "$sprite" = yes ] || fail "no sprite appeared over the school in the first steps"
 
-# ---- The story: Enter until a choice set shows, then a click on its first line, to the staff roll ----
+# ---- The story: Enter and Space by turns until a choice set shows, then a click on its first line, to the
+#      staff roll. After the first choice Esc turns on instant text ----
 choice_sets=0
 steps=0
 limit=$((SECONDS + 180))
 while :; do
     [ "$SECONDS" -lt "$limit" ] || die "the story did not reach the staff roll"
-    step "$work/step.png"
+    if [ $((steps % 2)) = 0 ]; then key=Return; else key=space; fi
+    step "$work/step.png" "$key"
     steps=$((steps + 1))
+    if [ "$choice_sets" = 1 ] && [ -z "${instant:-}" ]; then
+        instant=yes
+        press Escape
+        step "$work/step.png"
+        steps=$((steps + 1))
+        i=$(ink "$work/step.png" "$(band 3 100)")
+        above "$i" 0.01 || fail "in instant text the step shows no text (ink $i)"
+        cp "$work/step.png" "$shots/3_instant_text.png"
+        log "Esc: instant text, the next step shows its line at once (ink $i)"
+    fi
     if staff_page "$work/step.png"; then break; fi
     if choices_shown "$work/step.png"; then
         # The line under the mouse turns red: the choices are live.
