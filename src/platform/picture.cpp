@@ -200,7 +200,14 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return fail(SDL_GetError());
     SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, format.type);
-    if (!decoded) return fail(std::string("cannot decode the ") + format.type + " picture (" + IMG_GetError() + ")");
+    if (!decoded) {
+        // The decoders' own words for a file that ends early are about "datastreams"; say it plainly.
+        std::string why = IMG_GetError();
+        if (why.find("reading from datastream") != std::string::npos || why.find("premature") != std::string::npos ||
+            why.find("truncated") != std::string::npos)
+            return fail(std::string("the ") + format.type + " picture is cut short or damaged");
+        return fail(std::string("cannot decode the ") + format.type + " picture (" + why + ")");
+    }
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(decoded);
     if (!rgb) return fail(std::string("cannot convert the picture (") + SDL_GetError() + ")");
