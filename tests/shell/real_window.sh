@@ -51,29 +51,6 @@ fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The close request a window manager sends when the user clicks the close box.
-cat >"$work/wm_close.py" <<'EOF'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XFlush.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                         ctypes.POINTER(ClientMessage)]
-d = x.XOpenDisplay(None)
-w = int(sys.argv[1])
-e = ClientMessage(type=33, window=w, format=32)
-e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-EOF
 
 # geometry WINDOW -> "x y w h"
 geometry() {
@@ -141,7 +118,7 @@ if start_game "$empty" --scale 1; then
         name=$(xdotool getwindowname "$A")
         [ "$name" = "about...Morvane" ] || fail "about box caption is \"$name\""
         # Its close box does nothing; the OK button closes it.
-        python3 "$work/wm_close.py" "$A"
+        python3 "$(dirname "$0")/wm_close.py" "$A"
         sleep 0.5
         have_other "$W" || fail "the about box closed without its OK button"
         read -r ax ay aw ah < <(geometry "$A")
@@ -153,7 +130,7 @@ if start_game "$empty" --scale 1; then
     fi
 
     # The close box shows the notice; its middle button (Try Again) still ends the program.
-    python3 "$work/wm_close.py" "$W"
+    python3 "$(dirname "$0")/wm_close.py" "$W"
     if wait_for 5 have_other "$W"; then
         B=$(other_window "$W")
         import -window root "$work/notice.png"
