@@ -83,6 +83,7 @@ private:
     void checkSprite(int index, const std::u16string& name);
     void checkSound(int index, int member, const std::string& name, const std::string& why);
     void checkPaths();
+    void checkFixedAssets();
 
     std::string dir_, file_;
     const LoadedTable& t_;
@@ -322,6 +323,31 @@ void Checker::checkPaths() {
     }
 }
 
+// The pictures and music the opening and the staff roll always use, whatever the story says.
+void Checker::checkFixedAssets() {
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (int frame = 1; frame <= 13; ++frame) pictures.push_back({"title0" + std::to_string(frame), "title frame"});
+    for (const char* n : {"hoge", "hoge2", "Mhoge2", "moji", "mmoji"}) pictures.push_back({n, "opening picture"});
+    for (const char* n : {"docter", "mori", "school", "movie"}) pictures.push_back({n, "staff-roll picture"});
+    for (const auto& [name, role] : pictures) {
+        std::string file = name + u8(kPicExt);
+        std::string path = inFolder(file);
+        if (!seenFiles_.insert("pic:" + path).second) continue;
+        std::string error;
+        if (!regularFile(path))
+            addFile(false, "the " + role + " " + q(platform::fromUtf8(file)) + " is not in " + dir_ +
+                               "; the player shows black in its place");
+        else if (!platform::loadPictureFile(path, &error))
+            addFile(false, "the " + role + " " + q(platform::fromUtf8(file)) + " cannot be read: " + error);
+    }
+    for (const auto& [name, role] : {std::pair{"bgm09.hmx", "logo music"}, {"bgm01.hmx", "opening music"},
+                                     {"bgm08.hmx", "ending music"}}) {
+        std::string path = inFolder(name);
+        if (seenFiles_.insert("snd:" + path).second && !regularFile(path))
+            addFile(false, std::string("the ") + role + " " + name + " is not in " + dir_ + "; that part is silent");
+    }
+}
+
 bool Checker::run() {
     if (t_.clipped || t_.report.overflow)
         addFile(true, "more than 1000 records: the table holds records 0 ... 1000 only; shorten the story");
@@ -335,6 +361,7 @@ bool Checker::run() {
     checkLabels();
     for (int i = 0; i <= last(); ++i) checkValues(i);
     checkPaths();
+    checkFixedAssets();
 
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) { return a.order < b.order; });
     bool error = false;
@@ -376,7 +403,8 @@ int checkCommand(const std::string& gameDirArg) {
     }
     if (!haveScript)
         message(script, "", false,
-                "no text script beside 3RD.SCN; the reset before the staff roll reads the story from 3rd.scn");
+                "no text script beside 3RD.SCN; the original player read the story again from 3rd.scn before the "
+                "staff roll (this one reloads 3RD.SCN then); add it with: morvane-scn decompile 3RD.SCN -o 3rd.scn");
 
     LoadedTable table;
     bool isScript = haveScript;

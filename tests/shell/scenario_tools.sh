@@ -146,6 +146,13 @@ END_OF_SCRIPT
 bmp "$game/ROOM.quv" 4 4; bmp "$game/Girl.QUV" 2 3; bmp "$game/mgirl.quv" 2 3
 touch "$game/bgm03.hmx" "$game/SPON.WAV" "$game/ga-n.wav"
 "$SCN" compile "$game/3rd.scn" -o "$game/3RD.SCN" || fail "compile of the clean game"
+# Without the opening's and the staff roll's fixed pictures and music, each is a warning.
+out=$("$SCN" check "$game" 2>&1) || fail "check without the fixed assets failed"
+grep -q 'warning: the title frame "title010.quv" is not in' <<<"$out" || fail "a missing title frame is not reported: $out"
+grep -q 'warning: the ending music bgm08.hmx is not in' <<<"$out" || fail "missing ending music is not reported: $out"
+for n in title01 title02 title03 title04 title05 title06 title07 title08 title09 title010 title011 title012 \
+         title013 hoge hoge2 Mhoge2 moji mmoji docter mori school movie; do bmp "$game/$n.quv" 2 2; done
+touch "$game/bgm01.hmx" "$game/bgm08.hmx" "$game/bgm09.hmx"
 out=$("$SCN" check "$game" 2>&1) || fail "check on the clean game failed"
 [ -z "$out" ] || fail "check on the clean game has findings: $out"
 
