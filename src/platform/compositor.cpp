@@ -186,12 +186,25 @@ Control* hitIn(const Container& box, int x, int y) {
 }  // namespace
 
 void composeClient(const Form& form, Surface& out) {
-    const Surface& own = form.surface();
-    if (out.width() != own.width() || out.height() != own.height()) out.resize(own.width(), own.height());
-    std::copy(own.pixels().begin(), own.pixels().end(), out.pixels().begin());
-    Rect clip{0, 0, own.width(), own.height()};
+    const int w = form.clientWidth(), h = form.clientHeight();
+    if (out.width() != w || out.height() != h) out.resize(w, h);
+    Rect clip{0, 0, w, h};
     const auto& kids = form.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) drawControl(**it, out, 0, 0, clip);
+    // A picture box over the whole client area (the scene view in the opening and the staff roll) hides
+    // the window's own surface and everything beneath it, so drawing starts with it.
+    size_t count = kids.size();
+    bool covered = false;
+    for (size_t i = 0; i < kids.size() && !covered; ++i) {
+        const Control& c = *kids[i];
+        covered = c.visible() && dynamic_cast<const PictureBox*>(&c) && c.left() <= 0 && c.top() <= 0 &&
+                  c.left() + c.width() >= w && c.top() + c.height() >= h;
+        if (covered) count = i + 1;
+    }
+    if (!covered) {
+        const Surface& own = form.surface();
+        std::copy(own.pixels().begin(), own.pixels().end(), out.pixels().begin());
+    }
+    for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, 0, clip);
     out.touch();
 }
 

@@ -8,12 +8,51 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 #include <fstream>
 
 namespace platform {
+
+namespace {
+
+// SDL_image, opened at run time: it and the codec libraries it brings (JPEG, PNG, TIFF, WebP, AVIF) take
+// about 5 ms to map at start, which warmUpPictures moves off the way to the first frame.
+struct ImageApi {
+    decltype(&::IMG_LoadTyped_RW) loadTyped = nullptr;
+    decltype(&::IMG_SavePNG) savePng = nullptr;
+    const char* why = nullptr;
+};
+
+const ImageApi& imageApi() {
+    static const ImageApi api = [] {
+        ImageApi a;
+        void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW);
+        if (!lib) lib = dlopen("libSDL2_image.so", RTLD_NOW);
+        if (lib) {
+            a.loadTyped = reinterpret_cast<decltype(a.loadTyped)>(dlsym(lib, "IMG_LoadTyped_RW"));
+            a.savePng = reinterpret_cast<decltype(a.savePng)>(dlsym(lib, "IMG_SavePNG"));
+        }
+        if (!a.loadTyped || !a.savePng) {
+            a.loadTyped = nullptr;
+            a.savePng = nullptr;
+            a.why = "SDL2_image (libSDL2_image-2.0.so.0, package libsdl2-image-2.0-0) is not installed";
+        }
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
+
+void warmUpPictures() {
+    std::thread([] { (void)imageApi(); }).detach();
+}
+
 namespace {
 
 // Pictures of the game are at most the window's size. A header that declares far more is refused before
@@ -196,13 +235,15 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
     if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
         return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
                     " pixels is too large");
+    const ImageApi& image = imageApi();
+    if (!image.loadTyped) return fail(image.why);
     capSdlAllocations();
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return fail(SDL_GetError());
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, format.type);
+    SDL_Surface* decoded = image.loadTyped(rw, 1, format.type);
     if (!decoded) {
         // The decoders' own words for a file that ends early are about "datastreams"; say it plainly.
-        std::string why = IMG_GetError();
+        std::string why = SDL_GetError();
         if (why.find("reading from datastream") != std::string::npos || why.find("premature") != std::string::npos ||
             why.find("truncated") != std::string::npos)
             return fail(std::string("the ") + format.type + " picture is cut short or damaged");
@@ -312,7 +353,8 @@ bool writePng(const Surface& s, const std::string& path) {
     SDL_Surface* opaque = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(view);
     if (!opaque) return false;
-    bool ok = IMG_SavePNG(opaque, path.c_str()) == 0;
+    const ImageApi& image = imageApi();
+    bool ok = image.savePng && image.savePng(opaque, path.c_str()) == 0;
     SDL_FreeSurface(opaque);
     return ok;
 }

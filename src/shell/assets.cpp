@@ -37,15 +37,20 @@ Surface windowBackground() {
     const int W = 642, H = 442;
     Surface s(W, H);
     // A night-blue ground that lightens towards the bottom, with a faint diagonal weave.
+    // Drawn a row at a time (the dither repeats every 4 pixels), since the window is built at start-up.
     for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            double level = 0.15 + 0.55 * y / H;
-            bool weave = ((x + y) % 32 == 0) || ((x - y + 4800) % 32 == 0);
-            Pixel p = ditherOn(x, y, level) ? kNavy : kBlack;
-            if (weave && ditherOn(x, y, 0.3)) p = kPurple;
-            s.row(y)[x] = p;
-        }
+        const double level = 0.15 + 0.55 * y / H;
+        Pixel ground[4];
+        for (int x = 0; x < 4; ++x) ground[x] = ditherOn(x, y, level) ? kNavy : kBlack;
+        Pixel* row = s.row(y);
+        for (int x = 0; x < W; ++x) row[x] = ground[x & 3];
+        // The weave: the two diagonals through every 32nd pixel.
+        for (int x = (32 - y % 32) % 32; x < W; x += 32)
+            if (ditherOn(x, y, 0.3)) row[x] = kPurple;
+        for (int x = y % 32; x < W; x += 32)
+            if (ditherOn(x, y, 0.3)) row[x] = kPurple;
     }
+    s.touch();
     // Bevelled frames around where the scene view (117,18; 400 x 280) and the text window (13,312;
     // 608 x 120) sit in the game.
     auto bevel = [&](int x, int y, int w, int h) {

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_system.h"
+#include "platform/audio/fluid_api.h"
 
 #include <SDL.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +22,10 @@
 
 namespace platform {
 namespace {
+
+// Called only where FluidSynth is known to be there: in the soundfont loader after its check, and
+// wherever a synthesizer exists.
+const fluid::Api& F() { return *fluid::api(); }
 
 constexpr int kBlockFrames = 512;       // what the mixer renders at a time
 constexpr int kDeviceFrames = 1024;     // the audio device's buffer (23 ms)
@@ -64,11 +68,11 @@ void fluidLog(int /*level*/, const char* message, void* /*data*/) {
 void routeFluidLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        F().set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        F().set_log_function(FLUID_ERR, fluidLog, nullptr);
+        F().set_log_function(FLUID_WARN, nullptr, nullptr);
+        F().set_log_function(FLUID_INFO, nullptr, nullptr);
+        F().set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
@@ -269,8 +273,8 @@ AudioSystem::Engine::~Engine() {
     if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (loader_.joinable()) loader_.join();
     for (auto& [id, s] : sequences_) dropPlayerLocked(s);
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (synth_) F().delete_synth(synth_);
+    if (settings_) F().delete_settings(settings_);
 }
 
 // Only the audio part of SDL: the video part would load drivers the sound does not need.
@@ -305,33 +309,41 @@ SDL_AudioDeviceID AudioSystem::Engine::openDevice() {
 
 void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
     const std::vector<std::string> candidates = soundfontSearchPath(requested);
+    const char* why = nullptr;
+    if (!fluid::api(&why)) {
+        std::fprintf(stderr, "morvane: no MIDI synthesizer: %s; music is silent\n", why);
+        std::lock_guard lock(mutex_);
+        ready_ = true;
+        wake_.notify_all();
+        return;
+    }
     routeFluidLog();
     oneOpenMpThreadHere();
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = F().new_settings();
     fluid_synth_t* synth = nullptr;
     std::string used;
     if (settings) {
         // Our mixer pulls the samples and the player is timed by them; no FluidSynth audio driver.
-        fluid_settings_setstr(settings, "player.timing-source", "sample");
-        fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
+        F().settings_setstr(settings, "player.timing-source", "sample");
+        F().settings_setnum(settings, "synth.sample-rate", kMixRate);
         // One core: more would start worker threads that spin between blocks.
-        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        F().settings_setint(settings, "synth.cpu-cores", 1);
         // Each voice costs about 0.04 % of a core. 64 is ample for General MIDI (which asks for 24) and
         // caps a dense piece (all 16 channels with long releases) at about 3 %; 256 would be 4.5 %.
-        fluid_settings_setint(settings, "synth.polyphony", 64);
+        F().settings_setint(settings, "synth.polyphony", 64);
         // FluidSynth's default gain (0.2) leaves one piano note at -30 dB, far below the wave effects;
         // 0.35 lifts it and still keeps 16 channels of three-note chords (48 notes) below full scale.
-        fluid_settings_setnum(settings, "synth.gain", 0.35);
+        F().settings_setnum(settings, "synth.gain", 0.35);
         // Only the instruments a piece selects are read into memory, when it selects them (on the mixer
         // thread, which renders ahead of the device): a General MIDI set is mostly instruments no piece
         // of a game uses, and keeping them all would double the program's memory.
-        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-        synth = new_fluid_synth(settings);
+        F().settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        synth = F().new_synth(settings);
     }
     if (synth) {
         for (const auto& path : candidates) {
             if (!isRegularFile(path)) continue;
-            if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+            if (F().synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
                 used = path;
                 break;
             }
@@ -344,8 +356,8 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
                      "morvane: no soundfont found (tried %s); music is silent. Install one "
                      "(sudo apt install timgm6mb-soundfont) or name one with --soundfont FILE\n",
                      tried.c_str());
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth) F().delete_synth(synth);
+        if (settings) F().delete_settings(settings);
         synth = nullptr;
         settings = nullptr;
     } else if (!requested.empty() && used != requested) {
@@ -381,11 +393,11 @@ std::unique_ptr<MediaDevice> AudioSystem::Engine::openWave(WaveClip clip) {
 }
 
 void AudioSystem::Engine::startPlayerLocked(Sequence& s) {
-    s.player = new_fluid_player(synth_);
+    s.player = F().new_player(synth_);
     if (!s.player) return;
-    if (fluid_player_add_mem(s.player, s.smf.data(), s.smf.size()) != FLUID_OK ||
-        fluid_player_play(s.player) != FLUID_OK) {
-        delete_fluid_player(s.player);
+    if (F().player_add_mem(s.player, s.smf.data(), s.smf.size()) != FLUID_OK ||
+        F().player_play(s.player) != FLUID_OK) {
+        F().delete_player(s.player);
         s.player = nullptr;
         return;
     }
@@ -394,8 +406,8 @@ void AudioSystem::Engine::startPlayerLocked(Sequence& s) {
 
 void AudioSystem::Engine::dropPlayerLocked(Sequence& s) {
     if (s.player) {
-        fluid_player_stop(s.player);
-        delete_fluid_player(s.player);
+        F().player_stop(s.player);
+        F().delete_player(s.player);
         s.player = nullptr;
     }
     s.wanted = false;
@@ -411,7 +423,7 @@ int32_t AudioSystem::Engine::playSequence(int id, std::optional<uint32_t> fromMs
         // One MIDI output: the track that plays last takes it.
         if (currentSequence_ != 0 && currentSequence_ != id) {
             dropPlayerLocked(sequences_.at(currentSequence_));
-            if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+            if (synth_) F().synth_all_sounds_off(synth_, -1);
         }
         currentSequence_ = id;
         s.wanted = true;
@@ -428,7 +440,7 @@ void AudioSystem::Engine::closeSequence(int id) {
     dropPlayerLocked(it->second);
     if (id == currentSequence_) {
         currentSequence_ = 0;
-        if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+        if (synth_) F().synth_all_sounds_off(synth_, -1);
     }
     sequences_.erase(it);
 }
@@ -459,7 +471,7 @@ void AudioSystem::Engine::closeWave(int id) {
 bool AudioSystem::Engine::currentPlayingLocked() {
     if (currentSequence_ == 0) return false;
     const Sequence& s = sequences_.at(currentSequence_);
-    return s.player && fluid_player_get_status(s.player) == FLUID_PLAYER_PLAYING;
+    return s.player && F().player_get_status(s.player) == FLUID_PLAYER_PLAYING;
 }
 
 bool AudioSystem::Engine::synthBusyLocked() { return synth_ && (synthTail_ > 0 || currentPlayingLocked()); }
@@ -473,8 +485,8 @@ bool AudioSystem::Engine::activeLocked() {
 
 void AudioSystem::Engine::renderLocked(float* out, int frames) {
     if (synthBusyLocked()) {
-        fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
-        if (currentPlayingLocked() || fluid_synth_get_active_voice_count(synth_) > 0)
+        F().synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+        if (currentPlayingLocked() || F().synth_get_active_voice_count(synth_) > 0)
             synthTail_ = kSynthTailFrames;
         else
             synthTail_ = std::max(0, synthTail_ - frames);

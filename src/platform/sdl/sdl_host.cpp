@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -450,7 +451,14 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // The game takes no typed text, yet X's input method, which SDL opens at start, reads the locale's
+    // whole compose table (half a megabyte, twice): two thirds of SDL's start-up. While SDL starts, the
+    // table is an empty one, unless the user named one; children (the browser) get the usual one.
+    const bool ownComposeFile = std::getenv("XCOMPOSEFILE") == nullptr;
+    if (ownComposeFile) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (ownComposeFile) unsetenv("XCOMPOSEFILE");
+    if (videoStarted == 0) {
         impl_->video = true;
         SDL_StopTextInput();
     } else {

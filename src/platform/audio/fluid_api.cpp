@@ -1,0 +1,55 @@
+#include "platform/audio/fluid_api.h"
+
+#include <dlfcn.h>
+
+namespace platform::fluid {
+
+namespace {
+
+struct Loaded {
+    Api api{};
+    bool ok = false;
+    const char* why = nullptr;
+};
+
+template <typename F>
+bool bind(void* lib, const char* name, F& slot) {
+    slot = reinterpret_cast<F>(dlsym(lib, name));
+    return slot != nullptr;
+}
+
+Loaded load() {
+    Loaded l;
+    // Global, so that the OpenMP runtime it brings is found by name (see the soundfont loader).
+    void* lib = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) lib = dlopen("libfluidsynth.so", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) {
+        l.why = "libfluidsynth.so.3 is not installed (package libfluidsynth3)";
+        return l;
+    }
+    Api& a = l.api;
+    l.ok = bind(lib, "fluid_set_log_function", a.set_log_function) && bind(lib, "new_fluid_settings", a.new_settings) &&
+           bind(lib, "delete_fluid_settings", a.delete_settings) &&
+           bind(lib, "fluid_settings_setstr", a.settings_setstr) &&
+           bind(lib, "fluid_settings_setnum", a.settings_setnum) &&
+           bind(lib, "fluid_settings_setint", a.settings_setint) && bind(lib, "new_fluid_synth", a.new_synth) &&
+           bind(lib, "delete_fluid_synth", a.delete_synth) && bind(lib, "fluid_synth_sfload", a.synth_sfload) &&
+           bind(lib, "fluid_synth_write_float", a.synth_write_float) &&
+           bind(lib, "fluid_synth_all_sounds_off", a.synth_all_sounds_off) &&
+           bind(lib, "fluid_synth_get_active_voice_count", a.synth_get_active_voice_count) &&
+           bind(lib, "new_fluid_player", a.new_player) && bind(lib, "delete_fluid_player", a.delete_player) &&
+           bind(lib, "fluid_player_add_mem", a.player_add_mem) && bind(lib, "fluid_player_play", a.player_play) &&
+           bind(lib, "fluid_player_stop", a.player_stop) && bind(lib, "fluid_player_get_status", a.player_get_status);
+    if (!l.ok) l.why = "libfluidsynth.so.3 lacks functions this program needs (FluidSynth 2.x is required)";
+    return l;
+}
+
+}  // namespace
+
+const Api* api(const char** why) {
+    static const Loaded loaded = load();
+    if (why) *why = loaded.why;
+    return loaded.ok ? &loaded.api : nullptr;
+}
+
+}  // namespace platform::fluid

@@ -1,0 +1,34 @@
+#pragma once
+// FluidSynth, opened when the first soundfont is loaded rather than when the program starts: its library
+// and the ones it needs take about 13 ms to map and initialise, which would otherwise come before the
+// first frame.
+
+#include <fluidsynth.h>
+
+namespace platform::fluid {
+
+struct Api {
+    decltype(&::fluid_set_log_function) set_log_function;
+    decltype(&::new_fluid_settings) new_settings;
+    decltype(&::delete_fluid_settings) delete_settings;
+    decltype(&::fluid_settings_setstr) settings_setstr;
+    decltype(&::fluid_settings_setnum) settings_setnum;
+    decltype(&::fluid_settings_setint) settings_setint;
+    decltype(&::new_fluid_synth) new_synth;
+    decltype(&::delete_fluid_synth) delete_synth;
+    decltype(&::fluid_synth_sfload) synth_sfload;
+    decltype(&::fluid_synth_write_float) synth_write_float;
+    decltype(&::fluid_synth_all_sounds_off) synth_all_sounds_off;
+    decltype(&::fluid_synth_get_active_voice_count) synth_get_active_voice_count;
+    decltype(&::new_fluid_player) new_player;
+    decltype(&::delete_fluid_player) delete_player;
+    decltype(&::fluid_player_add_mem) player_add_mem;
+    decltype(&::fluid_player_play) player_play;
+    decltype(&::fluid_player_stop) player_stop;
+    decltype(&::fluid_player_get_status) player_get_status;
+};
+
+// Opens the library on first use (thread-safe); nullptr, with the reason in *why, when it cannot be had.
+const Api* api(const char** why = nullptr);
+
+}  // namespace platform::fluid
