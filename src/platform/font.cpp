@@ -58,14 +58,14 @@ struct FaceFile {
 };
 
 // Reading fontconfig's configuration and caches takes a few milliseconds; warmUpFonts starts it on a
-// thread of its own while the window is being made, and the first lookup waits for it.
-std::thread& fontconfigWarmUp() {
-    static std::thread warm;
-    return warm;
+// thread of its own while the window is being made, and the first lookup waits for it to finish.
+bool fontconfigReady() {
+    static const bool ready = FcInit();
+    return ready;
 }
 
 FaceFile matchFamily(const char* family) {
-    if (fontconfigWarmUp().joinable()) fontconfigWarmUp().join();
+    (void)fontconfigReady();
     static std::unordered_map<std::string, FaceFile> known;
     auto it = known.find(family);
     if (it != known.end()) return it->second;
@@ -291,7 +291,7 @@ std::shared_ptr<Font> Font::get(const FontSpec& spec) {
 }
 
 void warmUpFonts() {
-    if (!fontconfigWarmUp().joinable()) fontconfigWarmUp() = std::thread([] { FcInit(); });
+    std::thread([] { (void)fontconfigReady(); }).detach();
 }
 
 std::string fontFileFor(const std::u16string& faceName) { return matchFamily(familyFor(faceName)).path; }

@@ -19,4 +19,9 @@ check_refused '--scale needs a whole number' --scale 0
 check_refused '--scale needs a whole number' --scale two
 check_refused '--run needs --headless' --run x.run
 check_refused '--game needs a value' --game
+# No display at all: a clear message and exit 1, not an invisible window that runs on.
+game=$(mktemp -d); trap 'rm -rf "$game"' EXIT
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$bin" --game "$game" --mute 2>&1); code=$?
+[ "$code" -eq 1 ] || fail "without a display the player exited $code, not 1"
+grep -q "no display to open a window on" <<<"$out" || fail "without a display: $out"
 echo "command line: ok"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_system.h"
@@ -458,11 +459,19 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     if (ownComposeFile) setenv("XCOMPOSEFILE", "/dev/null", 1);
     const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (ownComposeFile) unsetenv("XCOMPOSEFILE");
-    if (videoStarted == 0) {
+    // SDL falls back to its offscreen driver when there is no display at all; a window nobody can see
+    // is no window, unless that driver was asked for by name.
+    const char* driver = videoStarted == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool invisible = driver && std::string(driver) == "offscreen" && !std::getenv("SDL_VIDEODRIVER");
+    if (videoStarted == 0 && !invisible) {
         impl_->video = true;
         SDL_StopTextInput();
     } else {
-        std::fprintf(stderr, "morvane: no display to open a window on: %s\n", SDL_GetError());
+        if (invisible) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr,
+                     "morvane: no display to open a window on (%s); run it in a desktop session, or play "
+                     "without a window with --headless --run FILE\n",
+                     invisible ? "DISPLAY and WAYLAND_DISPLAY are not set" : SDL_GetError());
     }
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
