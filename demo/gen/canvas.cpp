@@ -233,31 +233,28 @@ void Canvas::stroke(const std::vector<Pt>& line, float wd, const Paint& paint, f
               paint, opacity);
 }
 
-void Canvas::glow(float cx, float cy, float r, Rgb c, float strength) {
+template <typename F>
+void Canvas::forDisc(float cx, float cy, float r, F&& f) const {
     int ix0, iy0, ix1, iy1;
     forBox(cx - r, cy - r, cx + r, cy + r, ix0, iy0, ix1, iy1);
     for (int y = iy0; y <= iy1; ++y)
         for (int x = ix0; x <= ix1; ++x) {
             float dx = (float(x) + 0.5f) / sx - cx, dy = (float(y) + 0.5f) / sy - cy;
             float d = std::sqrt(dx * dx + dy * dy) / r;
-            if (d >= 1) continue;
-            float f = (1 - d) * (1 - d);
-            addLight(x, y, c, f * strength);
+            if (d < 1) f(x, y, d);
         }
 }
 
+void Canvas::glow(float cx, float cy, float r, Rgb c, float strength) {
+    forDisc(cx, cy, r, [&](int x, int y, float d) { addLight(x, y, c, (1 - d) * (1 - d) * strength); });
+}
+
 void Canvas::shade(float cx, float cy, float r, Rgb c, float strength) {
-    int ix0, iy0, ix1, iy1;
-    forBox(cx - r, cy - r, cx + r, cy + r, ix0, iy0, ix1, iy1);
-    for (int y = iy0; y <= iy1; ++y)
-        for (int x = ix0; x <= ix1; ++x) {
-            float dx = (float(x) + 0.5f) / sx - cx, dy = (float(y) + 0.5f) / sy - cy;
-            float d = std::sqrt(dx * dx + dy * dy) / r;
-            if (d >= 1) continue;
-            size_t i = size_t(y) * size_t(w) + size_t(x);
-            float a = smoothstep(1, 0, d) * strength * (clipToPainted ? alpha[i] : 1.0f);
-            px[i] = mix(px[i], c, clamp01(a));
-        }
+    forDisc(cx, cy, r, [&](int x, int y, float d) {
+        size_t i = size_t(y) * size_t(w) + size_t(x);
+        float a = smoothstep(1, 0, d) * strength * (clipToPainted ? alpha[i] : 1.0f);
+        px[i] = mix(px[i], c, clamp01(a));
+    });
 }
 
 namespace {

@@ -124,6 +124,9 @@ public:
 
 private:
     void forBox(float x0, float y0, float x1, float y1, int& ix0, int& iy0, int& ix1, int& iy1) const;
+    // Calls f(x, y, d) for every pixel whose centre lies within r of (cx, cy), d its distance / r (< 1).
+    template <typename F>
+    void forDisc(float cx, float cy, float r, F&& f) const;
 };
 
 // Sprite pair from a transparent canvas: AND-image (colours on white) and OR-image (white on black).
