@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/gdi.h"
 #include "platform/surface.h"
 
@@ -145,6 +149,43 @@ TEST(SurfaceWrites, DrawStretchedScalesByNearestNeighbour) {
     dst.drawStretched(src);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.at(x, y), src.at(x / 2, y / 3));
+}
+
+// Copies and whole-surface draws share pixels; whichever is drawn on next gets its own, the other keeps
+// what it had, whatever the write (a raster operation, a pixel, a fill, a part fill).
+TEST(SurfaceSharing, CopiesStayIndependentWhateverIsWritten) {
+    const std::vector<std::pair<const char*, std::function<void(Surface&, const Surface&)>>> writes = {
+        {"blit", [](Surface& d, const Surface& s) { blit(d, 0, 0, 3, 2, s, 0, 0, NOTSRCCOPY); }},
+        {"set", [](Surface& d, const Surface&) { d.set(1, 1, 77); }},
+        {"fill", [](Surface& d, const Surface&) { d.fill(5); }},
+        {"fillRect", [](Surface& d, const Surface&) { d.fillRect(0, 0, 1, 1, 6); }},
+        {"row", [](Surface& d, const Surface&) { d.row(0)[2] = 8; }},
+    };
+    for (const auto& [name, write] : writes) {
+        const Surface picture = numbered(3, 2);
+        Surface copy = picture, drawn(3, 2, 1);
+        drawn.draw(picture, 0, 0);
+        EXPECT_TRUE(copy.sharesPixelsWith(picture)) << name;
+        EXPECT_TRUE(drawn.sharesPixelsWith(picture)) << name;
+        write(drawn, copy);
+        write(copy, drawn);
+        EXPECT_FALSE(drawn.sharesPixelsWith(picture)) << name;
+        EXPECT_EQ(picture.pixels(), numbered(3, 2).pixels()) << name;  // the original never changes
+    }
+}
+
+TEST(SurfaceSharing, OneColourSurfacesReadAsTheirColour) {
+    Surface blank(3, 2, 0x123456), drawnOn(3, 2, 0x123456);
+    drawnOn.fillRect(1, 0, 1, 1, 9);
+    EXPECT_EQ(blank.at(2, 1), 0x123456u);
+    EXPECT_EQ(drawnOn.at(0, 0), 0x123456u);
+    EXPECT_EQ(drawnOn.at(1, 0), 9u);
+    Surface target(3, 2, 0x123456);
+    target.draw(blank, 1, 1);  // the same colour onto itself changes nothing
+    target.draw(drawnOn, 0, 0);
+    EXPECT_EQ(target.pixels(), drawnOn.pixels());
+    target.fill(0xFFFFFFFF);
+    EXPECT_EQ(target.at(1, 0), 0x00FFFFFFu);  // the unused top byte stays clear
 }
 
 // The pattern step of the transitions: copy a cell into the brush surface, make a brush of it, select,

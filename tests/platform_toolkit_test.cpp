@@ -162,6 +162,27 @@ TEST(Toolkit, AutoSizeTakesThePictureSizeAndClsBringsThePictureBack) {
     EXPECT_EQ(box.backBuffer().at(0, 0), rgb(0, 0, 0));
 }
 
+// A window-sized picture box showing a picture of its own size holds the picture's pixels once, until
+// something is drawn into it; the picture itself never changes.
+TEST(Toolkit, APictureOfTheBoxSizeIsHeldOnceUntilDrawnOn) {
+    PictureBox box{"b"};
+    box.setBorderStyle(BorderStyle::None);
+    box.setBounds(0, 0, 6, 4);
+    auto pic = std::make_shared<Surface>(6, 4, rgb(10, 20, 30));
+    pic->set(5, 3, rgb(1, 2, 3));
+    box.setPicture(pic);
+    EXPECT_TRUE(box.backBuffer().sharesPixelsWith(*pic));
+    EXPECT_TRUE(box.frontImage().sharesPixelsWith(*pic));
+    Surface white(2, 2, rgb(255, 255, 255));
+    blit(box.backBuffer(), 4, 2, 2, 2, white, 0, 0, SRCCOPY);
+    EXPECT_EQ(box.frontImage().at(5, 3), rgb(1, 2, 3));  // not shown before a refresh
+    box.Refresh();
+    EXPECT_EQ(box.frontImage().at(5, 3), rgb(255, 255, 255));
+    EXPECT_EQ(pic->at(5, 3), rgb(1, 2, 3));
+    box.Cls();
+    EXPECT_TRUE(box.backBuffer().sharesPixelsWith(*pic));
+}
+
 TEST(Toolkit, ClosingTheMainWindowRunsUnloadThenEnds) {
     TinyWindow w;
     int unloads = 0;

@@ -13,7 +13,6 @@
 #include "app/runner.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/picture.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
@@ -25,10 +24,8 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
     hostOptions.scale = options.scale;
     hostOptions.mute = options.mute;
     hostOptions.soundfont = options.soundfont;
-    // Fontconfig reads its configuration, and the image decoders are opened, while SDL connects to the
-    // display.
+    // Fontconfig reads its configuration while SDL connects to the display.
     platform::warmUpFonts();
-    platform::warmUpPictures();
     platform::SdlHost host(hostOptions);
     morvane::frmTextLoad form(host, morvane::GamePaths{programFolder});
     form.Form_Load();

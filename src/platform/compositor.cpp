@@ -185,10 +185,10 @@ Control* hitIn(const Container& box, int x, int y) {
 
 }  // namespace
 
-void composeClient(const Form& form, Surface& out) {
+void composeClient(const Form& form, Surface& out, int top) {
     const int w = form.clientWidth(), h = form.clientHeight();
-    if (out.width() != w || out.height() != h) out.resize(w, h);
-    Rect clip{0, 0, w, h};
+    if (out.width() != w || out.height() < top + h) out.resize(w, top + h);
+    Rect clip{0, top, w, h};
     const auto& kids = form.children();
     // A picture box over the whole client area (the scene view in the opening and the staff roll) hides
     // the window's own surface and everything beneath it, so drawing starts with it.
@@ -200,11 +200,8 @@ void composeClient(const Form& form, Surface& out) {
                   c.left() + c.width() >= w && c.top() + c.height() >= h;
         if (covered) count = i + 1;
     }
-    if (!covered) {
-        const Surface& own = form.surface();
-        std::copy(own.pixels().begin(), own.pixels().end(), out.pixels().begin());
-    }
-    for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, 0, clip);
+    if (!covered) drawClipped(out, form.surface(), 0, top, clip);
+    for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, top, clip);
     out.touch();
 }
 

@@ -348,8 +348,9 @@ private:
     gdi::DeviceContext dc_{};
 };
 
-// Renders a form's client area: its surface, then the children bottom to top, recursively.
-void composeClient(const Form& form, Surface& out);
+// Renders a form's client area into rows top … top + clientHeight - 1 of out (made that size when it is
+// not): its surface, then the children bottom to top, recursively.
+void composeClient(const Form& form, Surface& out, int top = 0);
 
 // The control that gets a click or mouse move at client point (x, y): the topmost visible control under it;
 // a disabled label lets it through to what lies beneath, else to its container. nullptr means the form.

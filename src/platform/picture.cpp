@@ -1,5 +1,6 @@
-// Picture files: decoded by content through SDL_image (only its decoders and SDL's pixel conversion,
-// never SDL's video), written as BMP by hand and as PNG through SDL_image.
+// Picture files: decoded by content, BMP through SDL's own reader and the rest through SDL_image (only
+// decoders and SDL's pixel conversion, never SDL's video); written as BMP by hand and as PNG through
+// SDL_image.
 
 #include "platform/picture.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <cstring>
 #include <fstream>
 
@@ -20,8 +20,8 @@ namespace platform {
 
 namespace {
 
-// SDL_image, opened at run time: it and the codec libraries it brings (JPEG, PNG, TIFF, WebP, AVIF) take
-// about 5 ms to map at start, which warmUpPictures moves off the way to the first frame.
+// SDL_image, opened when a picture first needs it: it and the codec libraries it brings (JPEG, PNG, TIFF,
+// WebP, AVIF) take about 5 ms to map, and the game's own pictures, all BMP, never need them.
 struct ImageApi {
     decltype(&::IMG_LoadTyped_RW) loadTyped = nullptr;
     decltype(&::IMG_SavePNG) savePng = nullptr;
@@ -48,10 +48,6 @@ const ImageApi& imageApi() {
 }
 
 }  // namespace
-
-void warmUpPictures() {
-    std::thread([] { (void)imageApi(); }).detach();
-}
 
 namespace {
 
@@ -235,12 +231,17 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
     if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
         return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
                     " pixels is too large");
-    const ImageApi& image = imageApi();
-    if (!image.loadTyped) return fail(image.why);
     capSdlAllocations();
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return fail(SDL_GetError());
-    SDL_Surface* decoded = image.loadTyped(rw, 1, format.type);
+    // SDL_image would hand a BMP to this same reader.
+    const bool bmp = std::strcmp(format.type, "BMP") == 0;
+    const ImageApi* image = bmp ? nullptr : &imageApi();
+    if (image && !image->loadTyped) {
+        SDL_RWclose(rw);
+        return fail(image->why);
+    }
+    SDL_Surface* decoded = bmp ? SDL_LoadBMP_RW(rw, 1) : image->loadTyped(rw, 1, format.type);
     if (!decoded) {
         // The decoders' own words for a file that ends early are about "datastreams"; say it plainly.
         std::string why = SDL_GetError();
@@ -249,22 +250,24 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
             return fail(std::string("the ") + format.type + " picture is cut short or damaged");
         return fail(std::string("cannot decode the ") + format.type + " picture (" + why + ")");
     }
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgb) return fail(std::string("cannot convert the picture (") + SDL_GetError() + ")");
-    if (int64_t(rgb->w) * rgb->h > kMaxPixels || rgb->w <= 0 || rgb->h <= 0) {
-        SDL_FreeSurface(rgb);
+    if (int64_t(decoded->w) * decoded->h > kMaxPixels || decoded->w <= 0 || decoded->h <= 0) {
+        SDL_FreeSurface(decoded);
         return fail("picture size out of range");
     }
-    auto surface = std::make_shared<Surface>(rgb->w, rgb->h);
-    SDL_LockSurface(rgb);
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* src = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(rgb->pixels) + ptrdiff_t(y) * rgb->pitch);
-        Pixel* dst = surface->row(y);
-        for (int x = 0; x < rgb->w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
-    }
-    SDL_UnlockSurface(rgb);
-    SDL_FreeSurface(rgb);
+    // Converted straight into the picture's own pixels: a picture the size of the window would otherwise
+    // pass through one more full-size copy.
+    auto surface = std::make_shared<Surface>(decoded->w, decoded->h);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels().data(), decoded->w, decoded->h, 32,
+                                                             decoded->w * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
+    // Every pixel as stored: no blending by an alpha channel and no transparent colour key.
+    SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE);
+    SDL_SetColorKey(decoded, SDL_FALSE, 0);
+    const bool converted = target && SDL_BlitSurface(decoded, nullptr, target, nullptr) == 0;
+    std::string why = converted ? "" : SDL_GetError();
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(decoded);
+    if (!converted) return fail("cannot convert the picture (" + why + ")");
+    for (Pixel& p : surface->pixels()) p &= 0x00FFFFFFu;
     return surface;
 }
 

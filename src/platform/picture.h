@@ -18,9 +18,6 @@ Picture loadPictureFile(const std::string& utf8Name, std::string* error = nullpt
 // Decodes a picture held in memory (BMP, GIF, JPEG, PNG, ...).
 Picture decodePicture(const uint8_t* data, size_t size, std::string* error = nullptr);
 
-// Starts opening the image decoders in the background, so that the first picture does not wait for them.
-void warmUpPictures();
-
 // Writers for generated assets and screenshots.
 bool writeBmp24(const Surface& s, const std::string& path);
 // A 4-bit (16-colour) BMP; colours not in the palette map to the nearest palette entry.

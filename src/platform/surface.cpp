@@ -88,45 +88,69 @@ const PatternBrush& blackBrush() {
 
 Surface::Surface(int width, int height, Pixel fill) { resize(width, height, fill); }
 
+void Surface::materialize() const {
+    pixels_ = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_), uniform_);
+}
+
+void Surface::own() {
+    if (!pixels_) materialize();
+    else pixels_ = std::make_shared<std::vector<Pixel>>(*pixels_);
+}
+
 void Surface::resize(int width, int height, Pixel fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(size_t(width_) * size_t(height_), fill & kColourMask);
+    pixels_.reset();
+    uniform_ = fill & kColourMask;
     touch();
 }
 
 void Surface::fill(Pixel p) {
-    std::fill(pixels_.begin(), pixels_.end(), p & kColourMask);
+    // Pixels of our own are filled in place: pointers into them stay good.
+    if (pixels_ && pixels_.use_count() == 1) {
+        std::fill(pixels_->begin(), pixels_->end(), p & kColourMask);
+    } else {
+        pixels_.reset();
+        uniform_ = p & kColourMask;
+    }
     touch();
 }
 
 void Surface::fillRect(int x, int y, int w, int h, Pixel p) {
     BlitArea a{x, y, x, y, w, h};
     if (!clipArea(a, width_, height_, width_, height_)) return;
+    if (a.w == width_ && a.h == height_) return fill(p);
     for (int r = 0; r < a.h; ++r) std::fill_n(row(a.dy + r) + a.dx, a.w, p & kColourMask);
     touch();
 }
 
 void Surface::draw(const Surface& src, int x, int y) {
+    if (!src.pixels_ && !pixels_ && src.uniform_ == uniform_) {  // one colour onto the same colour
+        touch();
+        return;
+    }
+    // A picture drawn over all of a surface of its own size: the two share its pixels.
+    if (x == 0 && y == 0 && src.width_ == width_ && src.height_ == height_ && &src != this) {
+        pixels_ = src.pixels_;
+        uniform_ = src.uniform_;
+        touch();
+        return;
+    }
     blit(*this, x, y, src.width(), src.height(), src, 0, 0, SRCCOPY);
 }
 
 void Surface::drawStretched(const Surface& src) {
     if (empty() || src.empty()) return;
-    if (src.width() == width_ && src.height() == height_) {
-        if (&src != this) pixels_ = src.pixels_;
-        touch();
-        return;
-    }
+    if (src.width() == width_ && src.height() == height_) return draw(src, 0, 0);
     std::vector<int> columns(static_cast<size_t>(width_));
     for (int x = 0; x < width_; ++x) columns[size_t(x)] = int(int64_t(x) * src.width() / width_);
-    std::vector<Pixel> out(pixels_.size());
+    auto out = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_));
     for (int y = 0; y < height_; ++y) {
         const Pixel* s = src.row(int(int64_t(y) * src.height() / height_));
-        Pixel* d = out.data() + size_t(y) * size_t(width_);
+        Pixel* d = out->data() + size_t(y) * size_t(width_);
         for (int x = 0; x < width_; ++x) d[x] = s[columns[size_t(x)]];
     }
-    pixels_.swap(out);
+    pixels_ = std::move(out);
     touch();
 }
 

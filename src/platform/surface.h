@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -17,6 +18,10 @@ constexpr uint8_t red(Pixel p) { return uint8_t(p >> 16); }
 constexpr uint8_t green(Pixel p) { return uint8_t(p >> 8); }
 constexpr uint8_t blue(Pixel p) { return uint8_t(p); }
 
+// A surface's pixels are shared between copies until one of them is drawn on, and a surface that is one
+// colour all over (a fresh one, or one just filled) holds no pixels until they are read or drawn on:
+// the game keeps several window-sized picture boxes, most of them blank or showing a loaded picture.
+// A pointer from row() stays valid until the surface is resized, filled, assigned or drawn over whole.
 class Surface {
 public:
     Surface() = default;
@@ -26,12 +31,12 @@ public:
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
 
-    Pixel* row(int y) { return pixels_.data() + size_t(y) * size_t(width_); }
-    const Pixel* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+    Pixel* row(int y) { return writable().data() + size_t(y) * size_t(width_); }
+    const Pixel* row(int y) const { return readable().data() + size_t(y) * size_t(width_); }
     Pixel at(int x, int y) const { return row(y)[x]; }
     void set(int x, int y, Pixel p) { row(y)[x] = p; touch(); }
-    const std::vector<Pixel>& pixels() const { return pixels_; }
-    std::vector<Pixel>& pixels() { return pixels_; }
+    const std::vector<Pixel>& pixels() const { return readable(); }
+    std::vector<Pixel>& pixels() { return writable(); }
 
     // Discards the content.
     void resize(int width, int height, Pixel fill = 0);
@@ -42,14 +47,29 @@ public:
     // Scales src to fill the whole surface (nearest neighbour).
     void drawStretched(const Surface& src);
 
+    // Whether the two hold the very same pixels (a copy not drawn on since); for tests and memory checks.
+    bool sharesPixelsWith(const Surface& other) const { return pixels_ && pixels_ == other.pixels_; }
+
     // Counts changes, so a presenter can tell whether anything needs drawing again.
     uint64_t version() const { return version_; }
     void touch() { ++version_; }
 
 private:
+    const std::vector<Pixel>& readable() const {
+        if (!pixels_) materialize();
+        return *pixels_;
+    }
+    std::vector<Pixel>& writable() {
+        if (!pixels_ || pixels_.use_count() > 1) own();
+        return *pixels_;
+    }
+    void materialize() const;  // the uniform colour, written out
+    void own();                // pixels of our own, unshared
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    mutable std::shared_ptr<std::vector<Pixel>> pixels_;  // null: every pixel is uniform_
+    Pixel uniform_ = 0;
     uint64_t version_ = 1;
 };
 

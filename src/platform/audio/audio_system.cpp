@@ -255,11 +255,13 @@ AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.outpu
         ready_ = true;
         return;
     }
-    // A large soundfont takes seconds to load: the first frame must not wait for it.
-    loader_ = std::thread([this, requested = options.soundfont] { loadSoundfont(requested); });
+    // The mixer first: starting a thread waits while another thread maps libraries, and the loader
+    // begins by mapping FluidSynth's.
     if (output_ == AudioOptions::Output::Device) {
         mixer_ = std::thread([this] { mixerLoop(); });
     }
+    // A large soundfont takes seconds to load: the first frame must not wait for it.
+    loader_ = std::thread([this, requested = options.soundfont] { loadSoundfont(requested); });
 }
 
 AudioSystem::Engine::~Engine() {

@@ -117,7 +117,6 @@ struct SdlHost::Impl {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<MenuBar> menu;
     int menuHeight = 0;
-    Surface client;
     uint64_t shownChange = std::numeric_limits<uint64_t>::max();
     uint64_t shownSurface = 0, shownMenu = 0;
     bool menuCapture = false;  // the menu took a press, so the release is its too
@@ -134,7 +133,6 @@ struct SdlHost::Impl {
     struct Modal {
         Form* form;
         std::unique_ptr<SdlWindow> window;
-        Surface client;
         uint64_t shownChange = std::numeric_limits<uint64_t>::max();
         uint64_t shownSurface = 0;
     };
@@ -406,14 +404,13 @@ void SdlHost::Impl::present() {
     if (window && main) {
         const bool formChanged = main->changeCount != shownChange || main->surface().version() != shownSurface;
         const bool menuChanged = menu && menu->version() != shownMenu;
+        Surface& frame = window->frame;
         if (formChanged) {
-            composeClient(*main, client);
+            composeClient(*main, frame, menuHeight);
             shownChange = main->changeCount;
             shownSurface = main->surface().version();
         }
         if (formChanged || menuChanged) {
-            Surface& frame = window->frame;
-            frame.draw(client, 0, menuHeight);
             if (menu) {
                 menu->draw(frame);
                 shownMenu = menu->version();
@@ -425,10 +422,9 @@ void SdlHost::Impl::present() {
     }
     for (auto& m : modals) {
         if (m->form->changeCount != m->shownChange || m->form->surface().version() != m->shownSurface) {
-            composeClient(*m->form, m->client);
+            composeClient(*m->form, m->window->frame);
             m->shownChange = m->form->changeCount;
             m->shownSurface = m->form->surface().version();
-            m->window->frame.draw(m->client, 0, 0);
             m->window->frameChanged();
         }
         m->window->push();
@@ -521,7 +517,6 @@ bool SdlHost::open(Form& mainForm) {
     d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);
-    d.client.resize(mainForm.clientWidth(), mainForm.clientHeight());
     d.xfd = sdl::x11ConnectionFd(d.window->window());
     d.present();
     return true;

@@ -71,11 +71,15 @@ void SdlWindow::setIcon(const Surface& icon) {
     SDL_FreeSurface(s);
 }
 
+bool SdlWindow::isDirect(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
 void SdlWindow::drawRows(int y0, int y1, int x0, int x1) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
-    const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool direct = isDirect(s);
     const int outX0 = offX_ + x0 * scale_;
     const int outX1 = std::min(offX_ + x1 * scale_, s->w);
     if (outX1 <= outX0) return;
@@ -101,6 +105,13 @@ void SdlWindow::drawRows(int y0, int y1, int x0, int x1) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+// Where frame row y lies in the window surface, at frame column 0; nullptr when the row is off it.
+const uint32_t* SdlWindow::shownRow(SDL_Surface* s, int y) const {
+    const int outY = offY_ + y * scale_;
+    if (outY < 0 || outY >= s->h) return nullptr;
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch)) + offX_;
+}
+
 void SdlWindow::push() {
     if (!window_ || (!changed_ && !full_)) return;
     SDL_Surface* s = SDL_GetWindowSurface(window_);
@@ -109,35 +120,58 @@ void SdlWindow::push() {
     if (s->w != surfaceW_ || s->h != surfaceH_) layout();
     changed_ = false;
     const int fw = frame.width(), fh = frame.height();
-    if (full_ || shown_.width() != fw || shown_.height() != fh) {
+    // A 32-bit window surface is itself the record of what is shown; other formats keep a copy.
+    const bool direct = isDirect(s);
+    if (full_ || shownW_ != fw || shownH_ != fh) {
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         drawRows(0, fh, 0, fw);
         SDL_UpdateWindowSurface(window_);
-        shown_ = frame;
+        if (direct) shown_ = Surface();
+        else shown_ = frame;
+        shownW_ = fw;
+        shownH_ = fh;
         full_ = false;
         return;
     }
+    // The columns that reach the window surface.
+    const int visibleW = std::clamp((s->w - offX_ + scale_ - 1) / scale_, 0, fw);
+    // The changed columns of frame row y as [l, r); l == r when none changed.
+    auto changedSpan = [&](int y, int& l, int& r) {
+        const Pixel* a = frame.row(y);
+        l = r = 0;
+        if (!direct) {
+            const Pixel* b = shown_.row(y);
+            while (l < fw && a[l] == b[l]) ++l;
+            if (l == fw) return;
+            r = fw;
+            while (r > l && a[r - 1] == b[r - 1]) --r;
+            std::memcpy(shown_.row(y), a, size_t(fw) * sizeof(Pixel));
+            return;
+        }
+        const uint32_t* b = shownRow(s, y);
+        if (!b) return;
+        const size_t step = size_t(scale_);
+        while (l < visibleW && a[l] == (b[size_t(l) * step] & 0x00FFFFFFu)) ++l;
+        if (l == visibleW) return;
+        r = visibleW;
+        while (r > l && a[r - 1] == (b[size_t(r - 1) * step] & 0x00FFFFFFu)) --r;
+    };
     // Bands of changed rows, each narrowed to the columns that changed in it.
     std::vector<SDL_Rect> rects;
     int y = 0;
     while (y < fh) {
-        if (std::memcmp(frame.row(y), shown_.row(y), size_t(fw) * sizeof(Pixel)) == 0) {
+        int l, r;
+        changedSpan(y, l, r);
+        if (l == r) {
             ++y;
             continue;
         }
-        int start = y, left = fw, right = 0;
-        while (y < fh) {
-            const Pixel* a = frame.row(y);
-            const Pixel* b = shown_.row(y);
-            int l = 0;
-            while (l < fw && a[l] == b[l]) ++l;
-            if (l == fw) break;
-            int r = fw;
-            while (r > l && a[r - 1] == b[r - 1]) --r;
+        int start = y, left = l, right = r;
+        for (++y; y < fh; ++y) {
+            changedSpan(y, l, r);
+            if (l == r) break;
             left = std::min(left, l);
             right = std::max(right, r);
-            std::memcpy(shown_.row(y), a, size_t(fw) * sizeof(Pixel));
-            ++y;
         }
         drawRows(start, y, left, right);
         rects.push_back(SDL_Rect{offX_ + left * scale_, offY_ + start * scale_, (right - left) * scale_, (y - start) * scale_});

@@ -9,6 +9,7 @@
 #include "platform/surface.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace platform::sdl {
 
@@ -46,6 +47,8 @@ public:
 private:
     void layout();
     void drawRows(int y0, int y1, int x0, int x1);
+    static bool isDirect(const SDL_Surface* s);
+    const uint32_t* shownRow(SDL_Surface* s, int y) const;
 
     SDL_Window* window_ = nullptr;
     uint32_t id_ = 0;
@@ -56,7 +59,8 @@ private:
     bool fullscreen_ = false;
     bool full_ = true;
     bool changed_ = true;
-    Surface shown_;
+    int shownW_ = 0, shownH_ = 0;  // the frame size last drawn whole
+    Surface shown_;                 // what is shown, when the window surface is not 32-bit
     std::vector<uint32_t> rowBuffer_;
 };
 
