@@ -34,9 +34,14 @@ for i in 1 2 3 4 5; do
   MORVANE_REPORT_FIRST_FRAME=1 "$bin" --game "$work/game" 2>"$work/err" &
   pid=$!
   for _ in $(seq 200); do grep -q "first frame at" "$work/err" && break; sleep 0.01; done
-  t1=$(grep -o 'first frame at [0-9.]*' "$work/err" | awk '{print $4}')
   kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
-  echo "run $i: $(echo "($t1 - $t0) * 1000" | bc -l | xargs printf '%.1f') ms"
+  # "first frame at T (main=T1 display=T2 ...)": each step as milliseconds since the launch.
+  grep 'first frame at' "$work/err" | tr '()=' '   ' | awk -v t0="$t0" -v run="$i" '{
+    printf "run %s: %.1f ms (", run, ($5 - t0) * 1000
+    for (i = 6; i < NF; i += 2) printf "%s%s %.1f", (i > 6 ? ", " : ""), $i, ($(i + 1) - t0) * 1000
+    print ")" }'
+  # An X server is still busy for a while after a client leaves; the next launch would wait for it.
+  sleep 0.5
 done
 
 echo "== peak memory, CPU during a transition, idle CPU with the marker blinking =="

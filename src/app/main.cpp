@@ -19,7 +19,21 @@
 
 namespace {
 
-int runWindow(const morvane::Options& options, const std::u16string& programFolder) {
+// For bench/measure.sh: wall-clock times of the steps on the way to the first frame.
+struct StartupClock {
+    bool on = std::getenv("MORVANE_REPORT_FIRST_FRAME") != nullptr;
+    std::string steps;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    void mark(const char* step) {
+        if (on) steps += std::string(" ") + step + "=" + std::to_string(now());
+    }
+};
+
+int runWindow(const morvane::Options& options, const std::u16string& programFolder, StartupClock& clock) {
     platform::SdlHostOptions hostOptions;
     hostOptions.scale = options.scale;
     hostOptions.mute = options.mute;
@@ -27,14 +41,15 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
     // Fontconfig reads its configuration while SDL connects to the display.
     platform::warmUpFonts();
     platform::SdlHost host(hostOptions);
+    clock.mark("display");
     morvane::frmTextLoad form(host, morvane::GamePaths{programFolder});
+    clock.mark("controls");
     form.Form_Load();
+    clock.mark("loaded");
     if (!host.open(form.Form)) return 1;
-    // For bench/measure.sh: the wall-clock time at which the first frame was on screen.
-    if (std::getenv("MORVANE_REPORT_FIRST_FRAME")) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "morvane: first frame at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    if (clock.on) {
+        const double t = StartupClock::now();
+        std::fprintf(stderr, "morvane: first frame at %.6f (%s)\n", t, clock.steps.c_str() + 1);
     }
     return host.run();
 }
@@ -42,6 +57,8 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartupClock clock;
+    clock.mark("main");
     std::string error;
     auto options = morvane::parseOptions(argc, argv, error);
     if (!options) {
@@ -78,5 +95,5 @@ int main(int argc, char** argv) {
     }
     const std::u16string programFolder = platform::fromUtf8(platform::programFolder());
     if (options->headless) return morvane::runHeadless(*options, programFolder);
-    return runWindow(*options, programFolder);
+    return runWindow(*options, programFolder, clock);
 }

@@ -30,6 +30,7 @@ void fillClipped(Surface& out, const Rect& r, const Rect& clip, Pixel p) {
 
 void drawClipped(Surface& out, const Surface& src, int x, int y, const Rect& clip) {
     Rect c = Rect{x, y, src.width(), src.height()}.intersect(clip);
+    if (auto colour = src.uniformColor()) return out.fillRect(c.x, c.y, c.w, c.h, *colour);
     for (int row = c.y; row < c.y + c.h; ++row)
         std::copy_n(src.row(row - y) + (c.x - x), c.w, out.row(row) + c.x);
 }

@@ -210,8 +210,8 @@ void Form::setBackgroundPicture(Picture p) {
 }
 
 void Form::repaint() {
+    // Painted when next looked at: while a picture box covers the client area nobody looks.
     surfaceStale_ = true;
-    paintIfStale();
     ++changeCount;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,10 @@ public:
     // Scales src to fill the whole surface (nearest neighbour).
     void drawStretched(const Surface& src);
 
+    // The colour of every pixel, when the surface is one colour and holds no pixels (nothing to read).
+    std::optional<Pixel> uniformColor() const {
+        return pixels_ ? std::nullopt : std::optional<Pixel>(uniform_);
+    }
     // Whether the two hold the very same pixels (a copy not drawn on since); for tests and memory checks.
     bool sharesPixelsWith(const Surface& other) const { return pixels_ && pixels_ == other.pixels_; }
 

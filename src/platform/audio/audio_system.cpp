@@ -158,6 +158,7 @@ public:
     void closeWave(int id);
 
     void advance(uint32_t ms);
+    void startLoading();
     void waitUntilReady();
     bool musicAvailable();
     AudioOptions::Output output() const { return output_; }
@@ -200,6 +201,8 @@ private:
     int synthTail_ = 0;
     bool ready_ = false;
     bool quit_ = false;
+    std::string requestedSoundfont_;
+    std::once_flag loadStarted_;
     std::thread loader_;
 
     SDL_AudioDeviceID device_ = 0;
@@ -249,7 +252,7 @@ int32_t WaveDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t>
     return engine_.playWave(id_, fromMs, toMs);
 }
 
-AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output) {
+AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output), requestedSoundfont_(options.soundfont) {
     if (output_ == AudioOptions::Output::Device && !startDevice()) output_ = AudioOptions::Output::Silent;
     if (output_ == AudioOptions::Output::Silent) {
         ready_ = true;
@@ -260,8 +263,12 @@ AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.outpu
     if (output_ == AudioOptions::Output::Device) {
         mixer_ = std::thread([this] { mixerLoop(); });
     }
-    // A large soundfont takes seconds to load: the first frame must not wait for it.
-    loader_ = std::thread([this, requested = options.soundfont] { loadSoundfont(requested); });
+    if (!options.loadLater) startLoading();
+}
+
+void AudioSystem::Engine::startLoading() {
+    // A large soundfont takes seconds to load: nothing waits for it but the music.
+    std::call_once(loadStarted_, [this] { loader_ = std::thread([this] { loadSoundfont(requestedSoundfont_); }); });
 }
 
 AudioSystem::Engine::~Engine() {
@@ -562,6 +569,7 @@ void SDLCALL AudioSystem::Engine::audioCallback(void* user, Uint8* stream, int l
 
 void AudioSystem::Engine::advance(uint32_t ms) {
     if (output_ != AudioOptions::Output::Recording) return;
+    startLoading();
     std::unique_lock lock(mutex_);
     if (!ready_ && currentSequence_ != 0) wake_.wait(lock, [this] { return ready_; });
     virtualMs_ += ms;
@@ -579,11 +587,13 @@ void AudioSystem::Engine::advance(uint32_t ms) {
 }
 
 void AudioSystem::Engine::waitUntilReady() {
+    startLoading();
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return ready_; });
 }
 
 bool AudioSystem::Engine::musicAvailable() {
+    startLoading();
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return ready_; });
     return synth_ != nullptr;
@@ -600,6 +610,7 @@ AudioSystem::~AudioSystem() { media_.reset(); }
 MediaControl& AudioSystem::media() { return *media_; }
 void AudioSystem::advance(uint32_t ms) { engine_->advance(ms); }
 const std::vector<int16_t>& AudioSystem::recording() const { return engine_->recording(); }
+void AudioSystem::startLoading() { engine_->startLoading(); }
 void AudioSystem::waitUntilReady() { engine_->waitUntilReady(); }
 AudioOptions::Output AudioSystem::output() const { return engine_->output(); }
 bool AudioSystem::musicAvailable() { return engine_->musicAvailable(); }

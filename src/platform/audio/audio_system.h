@@ -16,6 +16,9 @@ struct AudioOptions {
     enum class Output { Device, Silent, Recording };
     Output output = Output::Device;
     std::string soundfont;  // empty: search the usual places
+    // Wait for startLoading before mapping FluidSynth and reading the soundfont: a program that wants its
+    // window up first keeps the dynamic loader, which those libraries hold for about 10 ms, to itself.
+    bool loadLater = false;
 };
 
 class AudioSystem {
@@ -35,6 +38,8 @@ public:
     const std::vector<int16_t>& recording() const;
     bool writeRecordingWav(const std::string& path) const;
 
+    // Starts loading the soundfont in the background, when loadLater held it back; later calls do nothing.
+    void startLoading();
     // Blocks until the soundfont has been loaded or given up on (tests).
     void waitUntilReady();
     // The output actually in use (Device falls back to Silent when no audio device opens).

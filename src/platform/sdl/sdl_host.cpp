@@ -472,6 +472,7 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
     audio.soundfont = options.soundfont;
+    audio.loadLater = true;  // open() starts it once the window is up
     impl_->audio = std::make_unique<AudioSystem>(audio);
 }
 
@@ -519,6 +520,7 @@ bool SdlHost::open(Form& mainForm) {
     if (d.arrow) SDL_SetCursor(d.arrow);
     d.xfd = sdl::x11ConnectionFd(d.window->window());
     d.present();
+    d.audio->startLoading();
     return true;
 }
 
