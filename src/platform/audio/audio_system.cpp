@@ -1,5 +1,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/fluid_api.h"
+#include "platform/audio/soundfont_loading.h"
+#include "platform/files.h"
 
 #include <SDL.h>
 
@@ -198,10 +200,12 @@ private:
     int currentSequence_ = 0;  // the sequence that owns the synthesizer (one MIDI output)
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
+    std::unique_ptr<SoundfontLoader> soundfont_;  // outlives synth_: its virtual files are read to the end
     int synthTail_ = 0;
     bool ready_ = false;
     bool quit_ = false;
     std::string requestedSoundfont_;
+    std::string musicFolder_;
     std::once_flag loadStarted_;
     std::thread loader_;
 
@@ -252,7 +256,7 @@ int32_t WaveDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t>
     return engine_.playWave(id_, fromMs, toMs);
 }
 
-AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output), requestedSoundfont_(options.soundfont) {
+AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output), requestedSoundfont_(options.soundfont), musicFolder_(options.musicFolder) {
     if (output_ == AudioOptions::Output::Device && !startDevice()) output_ = AudioOptions::Output::Silent;
     if (output_ == AudioOptions::Output::Silent) {
         ready_ = true;
@@ -349,11 +353,22 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         F().settings_setint(settings, "synth.dynamic-sample-loading", 1);
         synth = F().new_synth(settings);
     }
+    std::unique_ptr<SoundfontLoader> soundfont;
     if (synth) {
+        SoundfontLoader::install(settings, synth);
+        // The programs of every piece the game can play, and of those opened already.
+        MusicPrograms programs;
+        programs.addFolder(musicFolder_.empty() ? programFolder() : musicFolder_);
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, s] : sequences_) programs.addPiece(s.smf);
+        }
         for (const auto& path : candidates) {
             if (!isRegularFile(path)) continue;
-            if (F().synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+            auto loader = std::make_unique<SoundfontLoader>();
+            if (loader->load(synth, path, programs)) {
                 used = path;
+                soundfont = std::move(loader);
                 break;
             }
         }
@@ -377,6 +392,10 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
         std::lock_guard lock(mutex_);
         synth_ = synth;
         settings_ = settings;
+        soundfont_ = std::move(soundfont);
+        // Pieces opened while the soundfont loaded may select programs the folder's did not.
+        if (soundfont_)
+            for (const auto& [id, s] : sequences_) soundfont_->addMissing(synth_, s.smf);
         if (synth_ && currentSequence_ != 0) {
             Sequence& s = sequences_.at(currentSequence_);
             if (s.wanted && !s.player) startPlayerLocked(s);
@@ -388,6 +407,7 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
 
 std::unique_ptr<MediaDevice> AudioSystem::Engine::openSequencer(std::vector<uint8_t> smf) {
     std::lock_guard lock(mutex_);
+    if (soundfont_) soundfont_->addMissing(synth_, smf);
     int id = nextId_++;
     sequences_[id].smf = std::move(smf);
     return std::make_unique<SequencerDevice>(*this, id);

@@ -14,8 +14,12 @@ namespace platform {
 
 struct AudioOptions {
     enum class Output { Device, Silent, Recording };
+    AudioOptions() = default;
+    AudioOptions(Output out, std::string font = {}) : output(out), soundfont(std::move(font)) {}
     Output output = Output::Device;
     std::string soundfont;  // empty: search the usual places
+    // Where the game's pieces lie, so that only the instruments they use are loaded; empty: the program folder.
+    std::string musicFolder;
     // Wait for startLoading before mapping FluidSynth and reading the soundfont: a program that wants its
     // window up first keeps the dynamic loader, which those libraries hold for about 10 ms, to itself.
     bool loadLater = false;

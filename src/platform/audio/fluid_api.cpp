@@ -34,6 +34,9 @@ Loaded load() {
            bind(lib, "fluid_settings_setnum", a.settings_setnum) &&
            bind(lib, "fluid_settings_setint", a.settings_setint) && bind(lib, "new_fluid_synth", a.new_synth) &&
            bind(lib, "delete_fluid_synth", a.delete_synth) && bind(lib, "fluid_synth_sfload", a.synth_sfload) &&
+           bind(lib, "new_fluid_defsfloader", a.new_defsfloader) &&
+           bind(lib, "fluid_sfloader_set_callbacks", a.sfloader_set_callbacks) &&
+           bind(lib, "fluid_synth_add_sfloader", a.synth_add_sfloader) &&
            bind(lib, "fluid_synth_write_float", a.synth_write_float) &&
            bind(lib, "fluid_synth_all_sounds_off", a.synth_all_sounds_off) &&
            bind(lib, "fluid_synth_get_active_voice_count", a.synth_get_active_voice_count) &&

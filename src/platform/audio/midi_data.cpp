@@ -1,6 +1,8 @@
 #include "platform/audio/midi_data.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace platform {
 namespace {
@@ -36,7 +38,100 @@ std::optional<std::vector<uint8_t>> checkSmf(const uint8_t* data, size_t size) {
     return std::vector<uint8_t>(data, data + pos);
 }
 
+// The bank selects and program changes of one track, at their absolute ticks.
+struct ProgramEvent {
+    uint64_t tick;
+    uint8_t channel;
+    bool bankSelect;
+    uint8_t value;
+};
+
+bool readVarLen(const uint8_t* data, size_t size, size_t& pos, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (pos >= size) return false;
+        uint8_t b = data[pos++];
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+void scanTrack(const uint8_t* data, size_t size, std::vector<ProgramEvent>& out) {
+    size_t pos = 0;
+    uint64_t tick = 0;
+    uint8_t running = 0;
+    while (pos < size) {
+        uint32_t delta = 0;
+        if (!readVarLen(data, size, pos, delta) || pos >= size) return;
+        tick += delta;
+        uint8_t status = data[pos];
+        if (status & 0x80) {
+            ++pos;
+        } else if (running != 0) {
+            status = running;
+        } else {
+            return;
+        }
+        if (status < 0xF0) {
+            // Running status survives meta and sysex events here: lenient readers keep it, and keeping
+            // more presets than needed is harmless.
+            running = status;
+            size_t length = (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure: one
+            if (size - pos < length) return;
+            uint8_t first = data[pos];
+            uint8_t second = length == 2 ? data[pos + 1] : 0;
+            if ((first | second) & 0x80) return;
+            pos += length;
+            uint8_t channel = status & 0x0F;
+            if ((status & 0xF0) == 0xB0 && first == 0) out.push_back({tick, channel, true, second});
+            if ((status & 0xF0) == 0xC0) out.push_back({tick, channel, false, first});
+        } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
+            uint8_t type = 0;
+            if (status == 0xFF) {
+                if (pos >= size) return;
+                type = data[pos++];
+            }
+            uint32_t length = 0;
+            if (!readVarLen(data, size, pos, length) || length > size - pos) return;
+            pos += length;
+            if (status == 0xFF && type == 0x2F) return;  // end of track
+        } else {
+            return;  // system common and real-time messages have no place in a file
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<MidiProgramUse> programsUsed(const std::vector<uint8_t>& smf) {
+    const uint8_t* data = smf.data();
+    const size_t size = smf.size();
+    if (size < 14 || !hasId(data, "MThd")) return {};
+    uint32_t headerLength = be32(data + 4);
+    if (headerLength > size - 8) return {};
+
+    std::vector<ProgramEvent> events;
+    size_t pos = 8 + size_t{headerLength};
+    while (size - pos >= 8) {
+        size_t length = std::min<size_t>(be32(data + pos + 4), size - pos - 8);  // a cut track: what is there
+        if (hasId(data + pos, "MTrk")) scanTrack(data + pos + 8, length, events);
+        pos += 8 + length;
+    }
+    // Tracks play side by side: order by time, and at equal times by track.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ProgramEvent& a, const ProgramEvent& b) { return a.tick < b.tick; });
+
+    uint8_t bank[16] = {};
+    std::set<MidiProgramUse> found;
+    for (const ProgramEvent& e : events) {
+        if (e.bankSelect)
+            bank[e.channel] = e.value;
+        else
+            found.insert(MidiProgramUse{e.channel, bank[e.channel], e.value});
+    }
+    return {found.begin(), found.end()};
+}
 
 std::optional<std::vector<uint8_t>> unwrapMidi(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 12) return std::nullopt;

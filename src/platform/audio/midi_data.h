@@ -3,6 +3,7 @@
 // wrapped in a RIFF RMID file. Pure byte work, so it can be fuzzed without a synthesizer.
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,5 +15,20 @@ namespace platform {
 // other than 0 or 1, no tracks (or more than one in format 0), fewer track chunks than the header names,
 // a zero time division.
 std::optional<std::vector<uint8_t>> unwrapMidi(const uint8_t* data, size_t size);
+
+// A program a piece selects: the channel (0-15, 9 is the drum channel), the bank select (controller 0)
+// in effect on that channel at the time, 0 when none was sent, and the program.
+struct MidiProgramUse {
+    uint8_t channel = 0;
+    uint8_t bank = 0;
+    uint8_t program = 0;
+    auto operator<=>(const MidiProgramUse&) const = default;
+};
+
+// Every distinct program the Program Change events of a Standard MIDI File (as unwrapMidi returns it)
+// select, sorted. Tracks are merged by time, so a bank select in one track applies to a later program
+// change on the same channel in another. A track stops at its first malformed event (what came before
+// counts) and the other tracks are still read.
+std::vector<MidiProgramUse> programsUsed(const std::vector<uint8_t>& smf);
 
 }  // namespace platform

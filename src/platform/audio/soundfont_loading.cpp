@@ -1,0 +1,167 @@
+#include "platform/audio/soundfont_loading.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/audio/fluid_api.h"
+#include "platform/audio/midi_data.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDrumBank = 128;
+constexpr int kDrumChannel = 9;
+// Larger files in the game folder are not music (a piece of a story game is tens of kilobytes).
+constexpr uintmax_t kMaxPieceBytes = 4u << 20;
+
+// Virtual files by the name FluidSynth is given; it opens them again whenever a preset's samples are
+// first needed, from the thread that renders.
+std::mutex registryMutex;
+std::map<std::string, std::shared_ptr<const VirtualFile>>& registry() {
+    static std::map<std::string, std::shared_ptr<const VirtualFile>> files;
+    return files;
+}
+const char kVirtualPrefix[] = "morvane-soundfont-subset:";
+
+// What FluidSynth reads through: a virtual file with its own position, or a real file.
+struct Handle {
+    std::shared_ptr<const VirtualFile> file;
+    uint64_t position = 0;
+    std::FILE* real = nullptr;
+};
+
+void* openFile(const char* name) {
+    std::string n = name ? name : "";
+    if (n.rfind(kVirtualPrefix, 0) == 0) {
+        std::lock_guard lock(registryMutex);
+        auto it = registry().find(n);
+        return it == registry().end() ? nullptr : new Handle{it->second};
+    }
+    std::FILE* f = std::fopen(n.c_str(), "rb");
+    return f ? new Handle{nullptr, 0, f} : nullptr;
+}
+
+int readFile(void* buffer, fluid_long_long_t count, void* handle) {
+    auto* h = static_cast<Handle*>(handle);
+    if (count < 0) return FLUID_FAILED;
+    if (h->real) return std::fread(buffer, 1, size_t(count), h->real) == size_t(count) ? FLUID_OK : FLUID_FAILED;
+    if (!h->file->read(h->position, buffer, size_t(count))) return FLUID_FAILED;
+    h->position += uint64_t(count);
+    return FLUID_OK;
+}
+
+int seekFile(void* handle, fluid_long_long_t offset, int origin) {
+    auto* h = static_cast<Handle*>(handle);
+    if (h->real) return fseeko(h->real, off_t(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(h->position) : int64_t(h->file->size());
+    const int64_t to = base + int64_t(offset);
+    if (to < 0 || uint64_t(to) > h->file->size()) return FLUID_FAILED;
+    h->position = uint64_t(to);
+    return FLUID_OK;
+}
+
+fluid_long_long_t tellFile(void* handle) {
+    auto* h = static_cast<Handle*>(handle);
+    if (h->real) return fluid_long_long_t(ftello(h->real));
+    return fluid_long_long_t(h->position);
+}
+
+int closeFile(void* handle) {
+    auto* h = static_cast<Handle*>(handle);
+    if (h->real) std::fclose(h->real);
+    delete h;
+    return FLUID_OK;
+}
+
+bool isMidiFile(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t head[12] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return (n >= 4 && std::memcmp(head, "MThd", 4) == 0) ||
+           (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
+}
+
+}  // namespace
+
+void MusicPrograms::addPiece(const std::vector<uint8_t>& smf) {
+    for (const MidiProgramUse& use : programsUsed(smf))
+        if (use.channel != kDrumChannel && use.program < melodic.size()) melodic.set(use.program);
+}
+
+void MusicPrograms::addFolder(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError) || entry.file_size(fileError) > kMaxPieceBytes || fileError) continue;
+        if (!isMidiFile(entry.path())) continue;
+        std::optional<std::vector<uint8_t>> bytes = readFile(entry.path().string());
+        if (!bytes) continue;
+        if (auto smf = unwrapMidi(bytes->data(), bytes->size())) addPiece(*smf);
+    }
+}
+
+bool MusicPrograms::keeps(int bank, int program) const {
+    // A melodic program is kept in every bank: which bank a channel ends up on depends on the
+    // synthesizer's bank-select style and its fallbacks, and the variations are few.
+    return bank == kDrumBank || program == 0 || (program >= 0 && program < int(melodic.size()) && melodic.test(size_t(program)));
+}
+
+void SoundfontLoader::install(fluid_settings_t* settings, fluid_synth_t* synth) {
+    fluid_sfloader_t* loader = fluid::api()->new_defsfloader(settings);
+    if (!loader) return;
+    fluid::api()->sfloader_set_callbacks(loader, openFile, readFile, seekFile, tellFile, closeFile);
+    // Added loaders are asked first; this one also opens real files, as the default one would.
+    fluid::api()->synth_add_sfloader(synth, loader);
+}
+
+SoundfontLoader::~SoundfontLoader() {
+    std::lock_guard lock(registryMutex);
+    for (const auto& name : names_) registry().erase(name);
+}
+
+bool SoundfontLoader::load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs) {
+    file_ = SoundfontSubset::open(path);
+    if (file_ && loadPresets(synth, [&programs](int bank, int program) { return programs.keeps(bank, program); }, true)) {
+        loaded_ = programs;
+        return true;
+    }
+    file_.reset();
+    return fluid::api()->synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED;
+}
+
+void SoundfontLoader::addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf) {
+    if (!file_) return;
+    MusicPrograms wanted;
+    wanted.addPiece(smf);
+    MusicPrograms missing;
+    missing.melodic = wanted.melodic & ~loaded_.melodic;
+    if (missing.melodic.none()) return;
+    // The drum kits and program 0 are there already: only the missing programs go in, as a second
+    // soundfont above the first.
+    const auto extra = [&missing](int bank, int program) {
+        return bank != kDrumBank && program != 0 && missing.keeps(bank, program);
+    };
+    if (loadPresets(synth, extra, false)) loaded_.melodic |= missing.melodic;
+}
+
+bool SoundfontLoader::loadPresets(fluid_synth_t* synth, const std::function<bool(int, int)>& keep, bool resetPresets) {
+    static std::atomic<unsigned> made{0};
+    auto file = std::shared_ptr<const VirtualFile>(file_->build(keep));
+    const std::string name = kVirtualPrefix + std::to_string(made++);
+    {
+        std::lock_guard lock(registryMutex);
+        registry()[name] = file;
+    }
+    names_.push_back(name);
+    return fluid::api()->synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) != FLUID_FAILED;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// Loading only the part of a soundfont the game's music can select. FluidSynth builds zone tables for
+// every preset when it loads a soundfont (8 MB for a 6 MB General MIDI set, even with samples read on
+// demand); it is handed a virtual file instead that holds the presets of the programs the pieces in the
+// game folder select, the drum kits and program 0. A piece that selects more gets those presets added
+// when it is opened.
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fluidsynth.h>
+
+#include "platform/audio/soundfont_subset.h"
+
+namespace platform {
+
+// The melodic programs the music selects; the drum kits (bank 128) and program 0, where every channel
+// starts, are always kept.
+struct MusicPrograms {
+    std::bitset<128> melodic;
+    void addPiece(const std::vector<uint8_t>& smf);
+    // Every file in the folder that is a MIDI file (bare or RIFF RMID), whatever its name.
+    void addFolder(const std::string& folder);
+    bool keeps(int bank, int program) const;
+};
+
+// One soundfont loaded as subsets into one synthesizer.
+class SoundfontLoader {
+public:
+    // Lets the synthesizer open virtual files; call once per synthesizer, before any load.
+    static void install(fluid_settings_t* settings, fluid_synth_t* synth);
+
+    ~SoundfontLoader();
+    // Loads the presets programs keeps from path; false when FluidSynth refuses the file. A file our
+    // reader does not take as a well-formed SF2 is handed to FluidSynth whole.
+    bool load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs);
+    // Adds the presets of programs in piece that are not loaded yet (nothing when the whole file was).
+    void addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf);
+
+private:
+    bool loadPresets(fluid_synth_t* synth, const std::function<bool(int bank, int program)>& keep, bool resetPresets);
+
+    std::optional<SoundfontSubset> file_;
+    MusicPrograms loaded_;
+    std::vector<std::string> names_;  // the virtual files registered for FluidSynth to open
+};
+
+}  // namespace platform

@@ -1,0 +1,388 @@
+#include "platform/audio/soundfont_subset.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+class SoundfontSource {
+public:
+    virtual ~SoundfontSource() = default;
+    virtual uint64_t size() const = 0;
+    // Whole range or false; the caller has checked it against size().
+    virtual bool read(uint64_t offset, void* out, size_t n) const = 0;
+};
+
+namespace {
+
+class MemorySource : public SoundfontSource {
+public:
+    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t size() const override { return bytes_.size(); }
+    bool read(uint64_t offset, void* out, size_t n) const override {
+        if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+        if (n > 0) std::memcpy(out, bytes_.data() + offset, n);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// pread keeps no file position, so one descriptor serves every thread.
+class FileSource : public SoundfontSource {
+public:
+    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* out, size_t n) const override {
+        auto* p = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;  // an error, or the file shrank under us
+            p += got;
+            offset += static_cast<uint64_t>(got);
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    uint64_t size_;
+};
+
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+void put16(uint8_t* p, size_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+bool hasId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+constexpr const char* kTableIds[] = {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"};
+constexpr size_t kRecordSizes[] = {38, 4, 10, 4, 22, 4, 10, 4, 46};
+constexpr uint16_t kGenInstrument = 41;
+constexpr uint16_t kGenSampleId = 53;
+
+// Sub-chunks of a list body in memory: false when one runs past the end. A pad byte after an odd-sized
+// last chunk may be missing from the list's size; that is allowed.
+template <typename Visit>
+bool walkChunks(const uint8_t* data, size_t size, Visit visit) {
+    size_t pos = 0;
+    while (pos < size) {
+        if (size - pos < 8) return false;
+        uint32_t length = le32(data + pos + 4);
+        if (length > size - pos - 8) return false;
+        if (!visit(data + pos, data + pos + 8, size_t{length})) return false;
+        pos += 8 + size_t{length};
+        if (length & 1) pos = std::min(pos + 1, size);
+    }
+    return true;
+}
+
+}  // namespace
+
+void VirtualFile::append(std::vector<uint8_t> bytes) {
+    Part part;
+    part.start = size_;
+    part.length = bytes.size();
+    part.bytes = std::move(bytes);
+    size_ += part.length;
+    parts_.push_back(std::move(part));
+}
+
+void VirtualFile::appendSource(uint64_t offset, uint64_t length) {
+    Part part;
+    part.start = size_;
+    part.length = length;
+    part.fromSource = true;
+    part.sourceOffset = offset;
+    size_ += length;
+    parts_.push_back(std::move(part));
+}
+
+bool VirtualFile::read(uint64_t offset, void* out, size_t n) const {
+    if (offset > size_ || n > size_ - offset) return false;
+    auto* p = static_cast<uint8_t*>(out);
+    for (const Part& part : parts_) {
+        if (n == 0) break;
+        if (offset >= part.start + part.length) continue;
+        uint64_t within = offset - part.start;
+        size_t take = static_cast<size_t>(std::min<uint64_t>(n, part.length - within));
+        if (part.fromSource) {
+            if (!source_->read(part.sourceOffset + within, p, take)) return false;
+        } else {
+            std::memcpy(p, part.bytes.data() + within, take);
+        }
+        p += take;
+        offset += take;
+        n -= take;
+    }
+    return n == 0;
+}
+
+std::optional<SoundfontSubset> SoundfontSubset::open(const std::string& path, std::string* why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::string("cannot open the file: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (why) *why = "not a regular file";
+        return std::nullopt;
+    }
+    return parse(std::make_shared<FileSource>(fd, static_cast<uint64_t>(st.st_size)), why);
+}
+
+std::optional<SoundfontSubset> SoundfontSubset::openBytes(std::vector<uint8_t> bytes, std::string* why) {
+    return parse(std::make_shared<MemorySource>(std::move(bytes)), why);
+}
+
+const uint8_t* SoundfontSubset::record(TableIndex t, size_t i) const {
+    return pdta_.data() + tables_[t].at + i * kRecordSizes[t];
+}
+
+std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const SoundfontSource> source, std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<SoundfontSubset> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    const uint64_t fileSize = source->size();
+    uint8_t head[12];
+    if (fileSize < 12) return fail("too short for a RIFF file");
+    if (!source->read(0, head, 12)) return fail("cannot read the file");
+    if (!hasId(head, "RIFF") || !hasId(head + 8, "sfbk")) return fail("not a RIFF sfbk file");
+    const uint64_t riffEnd = 8 + uint64_t{le32(head + 4)};
+    if (riffEnd > fileSize) return fail("the RIFF chunk runs past the end of the file");
+
+    // The three lists, in this order; anything after pdta is ignored (and left out of a subset).
+    const char* listTypes[] = {"INFO", "sdta", "pdta"};
+    uint64_t listAt[3] = {};
+    uint32_t listSize[3] = {};
+    uint64_t pos = 12;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t h[12];
+        if (pos > riffEnd || riffEnd - pos < 12) return fail(std::string("the ") + listTypes[i] + " list is missing");
+        if (!source->read(pos, h, 12)) return fail("cannot read the file");
+        if (!hasId(h, "LIST") || !hasId(h + 8, listTypes[i]))
+            return fail(std::string("the ") + listTypes[i] + " list is missing or out of order");
+        uint32_t size = le32(h + 4);
+        if (size < 4 || size > riffEnd - pos - 8)
+            return fail(std::string("the ") + listTypes[i] + " list runs past the end");
+        listAt[i] = pos;
+        listSize[i] = size;
+        pos += 8 + uint64_t{size} + (size & 1);
+    }
+
+    SoundfontSubset sf;
+    sf.source_ = source;
+
+    // INFO is small and kept whole; its sub-chunks must at least lie inside it.
+    sf.info_.resize(8 + size_t{listSize[0]} + (listSize[0] & 1));
+    if (!source->read(listAt[0], sf.info_.data(), 8 + size_t{listSize[0]})) return fail("cannot read the file");
+    if (!walkChunks(sf.info_.data() + 12, listSize[0] - 4, [](const uint8_t*, const uint8_t*, size_t) { return true; }))
+        return fail("an INFO sub-chunk runs past the end of its list");
+
+    // sdta: only the sub-chunk headers are read.
+    {
+        uint64_t at = listAt[1] + 12;
+        const uint64_t end = listAt[1] + 8 + listSize[1];
+        while (at < end) {
+            uint8_t h[8];
+            if (end - at < 8) return fail("an sdta sub-chunk runs past the end of its list");
+            if (!source->read(at, h, 8)) return fail("cannot read the file");
+            uint32_t length = le32(h + 4);
+            if (length > end - at - 8) return fail("an sdta sub-chunk runs past the end of its list");
+            at = std::min(at + 8 + length + (length & 1), end);
+        }
+        sf.sdtaAt_ = listAt[1];
+        sf.sdtaLength_ = 8 + uint64_t{listSize[1]};
+    }
+
+    // pdta: the nine tables, in order, each whole records with a terminal one.
+    sf.pdta_.resize(listSize[2] - 4);
+    if (!source->read(listAt[2] + 12, sf.pdta_.data(), sf.pdta_.size())) return fail("cannot read the file");
+    {
+        int next = 0;
+        std::string problem;
+        const uint8_t* base = sf.pdta_.data();
+        bool fits = walkChunks(base, sf.pdta_.size(), [&](const uint8_t* h, const uint8_t* body, size_t length) {
+            if (next == TableCount) return true;
+            if (!hasId(h, kTableIds[next])) {
+                problem = std::string("the ") + kTableIds[next] + " chunk is missing or out of order";
+                return false;
+            }
+            if (length % kRecordSizes[next] != 0) {
+                problem = std::string("the ") + kTableIds[next] + " chunk is not a whole number of records";
+                return false;
+            }
+            if (length == 0) {
+                problem = std::string("the ") + kTableIds[next] + " chunk lacks its terminal record";
+                return false;
+            }
+            sf.tables_[next] = Table{static_cast<size_t>(body - base), length / kRecordSizes[next]};
+            ++next;
+            return true;
+        });
+        if (!problem.empty()) return fail(problem);
+        if (!fits) return fail("a pdta sub-chunk runs past the end of its list");
+        if (next < TableCount) return fail(std::string("the ") + kTableIds[next] + " chunk is missing");
+    }
+
+    // Each header's index into the next table: never decreasing, and the terminal record's index names at
+    // most the next table's terminal record, so every range [i, i+1) lies inside real records.
+    auto checkIndices = [&sf](TableIndex t, size_t field, TableIndex target) {
+        size_t previous = 0;
+        for (size_t i = 0; i < sf.tables_[t].count; ++i) {
+            size_t index = le16(sf.record(t, i) + field);
+            if (index < previous) return false;
+            previous = index;
+        }
+        return previous < sf.tables_[target].count;
+    };
+    if (!checkIndices(Phdr, 24, Pbag)) return fail("preset bag indices decrease or are out of range");
+    if (!checkIndices(Pbag, 0, Pgen)) return fail("preset generator indices decrease or are out of range");
+    if (!checkIndices(Pbag, 2, Pmod)) return fail("preset modulator indices decrease or are out of range");
+    if (!checkIndices(Inst, 20, Ibag)) return fail("instrument bag indices decrease or are out of range");
+    if (!checkIndices(Ibag, 0, Igen)) return fail("instrument generator indices decrease or are out of range");
+    if (!checkIndices(Ibag, 2, Imod)) return fail("instrument modulator indices decrease or are out of range");
+
+    auto checkTargets = [&sf](TableIndex t, uint16_t oper, TableIndex target) {
+        for (size_t i = 0; i + 1 < sf.tables_[t].count; ++i) {
+            const uint8_t* r = sf.record(t, i);
+            if (le16(r) == oper && size_t{le16(r + 2)} + 1 >= sf.tables_[target].count) return false;
+        }
+        return true;
+    };
+    if (!checkTargets(Pgen, kGenInstrument, Inst)) return fail("a preset zone names an instrument that does not exist");
+    if (!checkTargets(Igen, kGenSampleId, Shdr)) return fail("an instrument zone names a sample that does not exist");
+
+    for (size_t i = 0; i + 1 < sf.tables_[Phdr].count; ++i) {
+        const uint8_t* r = sf.record(Phdr, i);
+        sf.presets_.push_back(SoundfontPreset{le16(r + 22), le16(r + 20)});
+    }
+    return sf;
+}
+
+std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int bank, int program)>& keep) const {
+    using Bytes = std::vector<uint8_t>;
+    auto bagStart = [this](TableIndex header, size_t field, size_t i) {
+        return size_t{le16(record(header, i) + field)};
+    };
+    auto appendRecord = [this](Bytes& out, TableIndex t, size_t i) {
+        const uint8_t* r = record(t, i);
+        out.insert(out.end(), r, r + kRecordSizes[t]);
+        return out.size() - kRecordSizes[t];
+    };
+
+    // Which presets, and which instruments they name.
+    std::vector<size_t> keptPresets;
+    std::vector<int32_t> newInstrument(tables_[Inst].count - 1, -1);
+    for (size_t p = 0; p < presets_.size(); ++p) {
+        if (!keep(presets_[p].bank, presets_[p].program)) continue;
+        keptPresets.push_back(p);
+        for (size_t bag = bagStart(Phdr, 24, p); bag < bagStart(Phdr, 24, p + 1); ++bag)
+            for (size_t g = bagStart(Pbag, 0, bag); g < bagStart(Pbag, 0, bag + 1); ++g)
+                if (le16(record(Pgen, g)) == kGenInstrument) newInstrument[le16(record(Pgen, g) + 2)] = 0;
+    }
+    int32_t instruments = 0;
+    for (int32_t& n : newInstrument)
+        if (n == 0) n = ++instruments;  // 1-based for now: 0 means unused
+    for (int32_t& n : newInstrument) --n;
+
+    // Headers, their bags and the bags' generators and modulators, copied zone for zone; only the indices
+    // into the next table change.
+    struct Level {
+        TableIndex header, bag, mod, gen;
+        size_t bagField;
+    };
+    auto copyLevel = [&](const Level& lv, const std::vector<size_t>& headers, Bytes out[4], auto rewriteGen) {
+        Bytes& hdr = out[0];
+        Bytes& bags = out[1];
+        Bytes& mods = out[2];
+        Bytes& gens = out[3];
+        for (size_t h : headers) {
+            size_t r = appendRecord(hdr, lv.header, h);
+            put16(&hdr[r + lv.bagField], bags.size() / 4);
+            for (size_t bag = bagStart(lv.header, lv.bagField, h); bag < bagStart(lv.header, lv.bagField, h + 1);
+                 ++bag) {
+                size_t b = appendRecord(bags, lv.bag, bag);
+                put16(&bags[b], gens.size() / 4);
+                put16(&bags[b + 2], mods.size() / 10);
+                for (size_t g = bagStart(lv.bag, 0, bag); g < bagStart(lv.bag, 0, bag + 1); ++g)
+                    rewriteGen(&gens[appendRecord(gens, lv.gen, g)]);
+                for (size_t m = bagStart(lv.bag, 2, bag); m < bagStart(lv.bag, 2, bag + 1); ++m)
+                    appendRecord(mods, lv.mod, m);
+            }
+        }
+        // Terminal records as the original has them, pointing past the new tables' ends.
+        size_t r = appendRecord(hdr, lv.header, tables_[lv.header].count - 1);
+        put16(&hdr[r + lv.bagField], bags.size() / 4);
+        size_t b = appendRecord(bags, lv.bag, tables_[lv.bag].count - 1);
+        put16(&bags[b], gens.size() / 4);
+        put16(&bags[b + 2], mods.size() / 10);
+        appendRecord(gens, lv.gen, tables_[lv.gen].count - 1);
+        appendRecord(mods, lv.mod, tables_[lv.mod].count - 1);
+    };
+
+    Bytes presetTables[4];  // phdr, pbag, pmod, pgen
+    copyLevel(Level{Phdr, Pbag, Pmod, Pgen, 24}, keptPresets, presetTables, [&](uint8_t* gen) {
+        if (le16(gen) == kGenInstrument) put16(gen + 2, static_cast<size_t>(newInstrument[le16(gen + 2)]));
+    });
+    std::vector<size_t> keptInstruments;
+    for (size_t i = 0; i < newInstrument.size(); ++i)
+        if (newInstrument[i] >= 0) keptInstruments.push_back(i);
+    Bytes instrumentTables[4];  // inst, ibag, imod, igen
+    copyLevel(Level{Inst, Ibag, Imod, Igen, 20}, keptInstruments, instrumentTables, [](uint8_t*) {});
+
+    Bytes shdr(record(Shdr, 0), record(Shdr, 0) + tables_[Shdr].count * kRecordSizes[Shdr]);
+    const Bytes* tables[TableCount] = {&presetTables[0],     &presetTables[1],     &presetTables[2],
+                                       &presetTables[3],     &instrumentTables[0], &instrumentTables[1],
+                                       &instrumentTables[2], &instrumentTables[3], &shdr};
+
+    Bytes pdta(12);
+    for (int t = 0; t < TableCount; ++t) {
+        size_t at = pdta.size();
+        pdta.resize(at + 8);
+        std::memcpy(&pdta[at], kTableIds[t], 4);
+        put32(&pdta[at + 4], tables[t]->size());
+        pdta.insert(pdta.end(), tables[t]->begin(), tables[t]->end());
+    }
+    std::memcpy(&pdta[0], "LIST", 4);
+    put32(&pdta[4], pdta.size() - 8);
+    std::memcpy(&pdta[8], "pdta", 4);
+
+    // Every part is at most as long as the original's, so the sizes fit the RIFF's 32 bits.
+    const uint64_t sdtaPad = sdtaLength_ & 1;
+    Bytes head(12);
+    std::memcpy(&head[0], "RIFF", 4);
+    put32(&head[4], 4 + info_.size() + sdtaLength_ + sdtaPad + pdta.size());
+    std::memcpy(&head[8], "sfbk", 4);
+    head.insert(head.end(), info_.begin(), info_.end());
+
+    auto file = std::make_unique<VirtualFile>();
+    file->source_ = source_;
+    file->append(std::move(head));
+    file->appendSource(sdtaAt_, sdtaLength_);
+    if (sdtaPad) file->append(Bytes(1, 0));
+    file->append(std::move(pdta));
+    return file;
+}
+
+}  // namespace platform
