@@ -8,6 +8,10 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -267,11 +271,46 @@ private:
     int px_;
 };
 
+// Font files are read through pread rather than mapped: a mapped file counts every page the kernel
+// maps around each glyph the game draws (64 KB at a time), 1.4 MB of a CJK font for one screen of text,
+// where FreeType itself keeps only the tables it needs.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 means it succeeded
+    const ssize_t got = ::pread(int(stream->descriptor.value), buffer, count, off_t(offset));
+    return got < 0 ? 0 : (unsigned long)got;
+}
+
+void closeFontFile(FT_Stream stream) {
+    ::close(int(stream->descriptor.value));
+    delete stream;
+}
+
+FT_Face openFace(FT_Library library, const FaceFile& file) {
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->descriptor.value = fd;
+    stream->size = (unsigned long)st.st_size;
+    stream->read = readFontFile;
+    stream->close = closeFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    // On failure FreeType has closed the stream (and so freed it) already.
+    if (FT_Open_Face(library, &args, file.index, &face) != 0) return nullptr;
+    return face;
+}
+
 std::shared_ptr<Font> openFont(const FontSpec& spec) {
     FaceFile file = matchFamily(familyFor(spec.name));
     FT_Library library = freeType();
-    FT_Face face = nullptr;
-    if (library && !file.path.empty() && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0)
+    if (FT_Face face = library && !file.path.empty() ? openFace(library, file) : nullptr)
         return std::make_shared<FreeTypeFont>(face, spec);
     static std::set<std::string> reported;
     if (reported.insert(file.path).second)
