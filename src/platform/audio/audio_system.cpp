@@ -271,6 +271,7 @@ AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.outpu
 }
 
 void AudioSystem::Engine::startLoading() {
+    if (output_ == AudioOptions::Output::Silent) return;  // nothing would ever play it
     // A large soundfont takes seconds to load: nothing waits for it but the music.
     std::call_once(loadStarted_, [this] { loader_ = std::thread([this] { loadSoundfont(requestedSoundfont_); }); });
 }
