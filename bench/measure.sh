@@ -44,28 +44,38 @@ for i in 1 2 3 4 5; do
   sleep 0.5
 done
 
-echo "== peak memory, CPU during a transition, idle CPU with the marker blinking =="
-fresh_game
-/usr/bin/time -v "$bin" --game "$work/game" 2>"$work/time" &
-timer=$!
-sleep 0.5
-pid=$(pgrep -n -f "^$bin --game $work/game")
-win=$(xdotool search --name Morvane | head -1)
-# The opening: title frames, fade, wipe-in, sprites; then it waits for the click.
-sleep 5
-before=$(cpu_ticks "$pid")
-xdotool mousemove 500 400 click 1     # ends the title: an 18-tick fade (1.44 s)
-sleep 1.44
-after=$(cpu_ticks "$pid")
-echo "CPU during the title fade: $(echo "($after - $before) * 100 / $hz / 1.44" | bc -l | xargs printf '%.1f') % of one core"
-sleep 0.5
-xdotool click 1                      # the first scene step: picture, text, music
-sleep 3                              # the line is typed; the marker blinks
-before=$(cpu_ticks "$pid")
-sleep 10
-after=$(cpu_ticks "$pid")
-echo "idle CPU while the marker blinks: $(echo "($after - $before) * 100 / $hz / 10" | bc -l | xargs printf '%.2f') % of one core (10 s)"
-for _ in 1 2 3 4 5 6; do xdotool click 1; sleep 1.5; done
-kill -TERM "$pid"
-wait "$timer" 2>/dev/null || true
-echo "peak memory: $(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f MB", $2/1024}' "$work/time")"
+# One play through the opening and the first scenes: CPU during the title fade, idle CPU while the
+# marker blinks (idle_s seconds), peak memory over all of it.
+play_session() {
+  local label=$1 idle_s=$2; shift 2
+  echo "== $label: peak memory, CPU during a transition, idle CPU with the marker blinking =="
+  fresh_game
+  /usr/bin/time -v "$bin" --game "$work/game" "$@" 2>"$work/time" &
+  local timer=$!
+  sleep 0.5
+  local pid
+  pid=$(pgrep -n -f "^$bin --game $work/game")
+  # The opening: title frames, fade, wipe-in, sprites; then it waits for the click.
+  sleep 5
+  local before after
+  before=$(cpu_ticks "$pid")
+  xdotool mousemove 500 400 click 1     # ends the title: an 18-tick fade (1.44 s)
+  sleep 1.44
+  after=$(cpu_ticks "$pid")
+  echo "CPU during the title fade: $(echo "($after - $before) * 100 / $hz / 1.44" | bc -l | xargs printf '%.1f') % of one core"
+  sleep 0.5
+  xdotool click 1                      # the first scene step: picture, text, music
+  sleep 3                              # the line is typed; the marker blinks
+  before=$(cpu_ticks "$pid")
+  sleep "$idle_s"
+  after=$(cpu_ticks "$pid")
+  echo "idle CPU while the marker blinks: $(echo "($after - $before) * 100 / $hz / $idle_s" | bc -l | xargs printf '%.2f') % of one core ($idle_s s)"
+  for _ in 1 2 3 4 5 6; do xdotool click 1; sleep 1.5; done
+  kill -TERM "$pid"
+  wait "$timer" 2>/dev/null || true
+  echo "peak memory: $(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f MB", $2/1024}' "$work/time")"
+  sleep 0.5
+}
+
+play_session "music (the installed soundfont)" 10
+play_session "--mute" 20 --mute

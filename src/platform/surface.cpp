@@ -75,6 +75,13 @@ void rowMergeInPlace(Pixel* __restrict d, int n, const Pixel* __restrict phase) 
     for (; i < n; ++i) d[i] &= phase[i & 7];
 }
 
+void rowFill(Pixel* __restrict d, int n, Pixel p) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = p;
+    for (; i < n; ++i) d[i] = p;
+}
+
 bool rectsOverlap(const BlitArea& a) {
     return a.dx < a.sx + a.w && a.sx < a.dx + a.w && a.dy < a.sy + a.h && a.sy < a.dy + a.h;
 }
@@ -89,7 +96,9 @@ const PatternBrush& blackBrush() {
 Surface::Surface(int width, int height, Pixel fill) { resize(width, height, fill); }
 
 void Surface::materialize() const {
-    pixels_ = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_), uniform_);
+    auto pixels = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_));
+    rowFill(pixels->data(), int(pixels->size()), uniform_);
+    pixels_ = std::move(pixels);
 }
 
 void Surface::own() {
@@ -108,7 +117,7 @@ void Surface::resize(int width, int height, Pixel fill) {
 void Surface::fill(Pixel p) {
     // Pixels of our own are filled in place: pointers into them stay good.
     if (pixels_ && pixels_.use_count() == 1) {
-        std::fill(pixels_->begin(), pixels_->end(), p & kColourMask);
+        rowFill(pixels_->data(), int(pixels_->size()), p & kColourMask);
     } else {
         pixels_.reset();
         uniform_ = p & kColourMask;
@@ -120,7 +129,7 @@ void Surface::fillRect(int x, int y, int w, int h, Pixel p) {
     BlitArea a{x, y, x, y, w, h};
     if (!clipArea(a, width_, height_, width_, height_)) return;
     if (a.w == width_ && a.h == height_) return fill(p);
-    for (int r = 0; r < a.h; ++r) std::fill_n(row(a.dy + r) + a.dx, a.w, p & kColourMask);
+    for (int r = 0; r < a.h; ++r) rowFill(row(a.dy + r) + a.dx, a.w, p & kColourMask);
     touch();
 }
 
