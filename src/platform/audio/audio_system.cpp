@@ -179,6 +179,7 @@ private:
         bool playing = false;
     };
 
+    void start();  // the device, the mixer and the soundfont loader, once
     bool startDevice();
     SDL_AudioDeviceID openDevice();
     void loadSoundfont(const std::string& requested);
@@ -206,7 +207,7 @@ private:
     bool quit_ = false;
     std::string requestedSoundfont_;
     std::string musicFolder_;
-    std::once_flag loadStarted_;
+    std::once_flag started_;
     std::thread loader_;
 
     SDL_AudioDeviceID device_ = 0;
@@ -256,24 +257,30 @@ int32_t WaveDevice::play(std::optional<uint32_t> fromMs, std::optional<uint32_t>
     return engine_.playWave(id_, fromMs, toMs);
 }
 
-AudioSystem::Engine::Engine(const AudioOptions& options) : output_(options.output), requestedSoundfont_(options.soundfont), musicFolder_(options.musicFolder) {
-    if (output_ == AudioOptions::Output::Device && !startDevice()) output_ = AudioOptions::Output::Silent;
-    if (output_ == AudioOptions::Output::Silent) {
-        ready_ = true;
-        return;
-    }
-    // The mixer first: starting a thread waits while another thread maps libraries, and the loader
-    // begins by mapping FluidSynth's.
-    if (output_ == AudioOptions::Output::Device) {
-        mixer_ = std::thread([this] { mixerLoop(); });
-    }
-    if (!options.loadLater) startLoading();
+AudioSystem::Engine::Engine(const AudioOptions& options)
+    : output_(options.output), requestedSoundfont_(options.soundfont), musicFolder_(options.musicFolder) {
+    if (output_ == AudioOptions::Output::Silent) ready_ = true;
+    if (!options.loadLater) start();
 }
 
-void AudioSystem::Engine::startLoading() {
-    if (output_ == AudioOptions::Output::Silent) return;  // nothing would ever play it
-    // A large soundfont takes seconds to load: nothing waits for it but the music.
-    std::call_once(loadStarted_, [this] { loader_ = std::thread([this] { loadSoundfont(requestedSoundfont_); }); });
+void AudioSystem::Engine::startLoading() { start(); }
+
+void AudioSystem::Engine::start() {
+    std::call_once(started_, [this] {
+        // The device first, on the calling thread: its drivers print to standard error, which is quieted
+        // meanwhile. Opening it (a sound server connection) can take longer than drawing the window.
+        if (output_ == AudioOptions::Output::Device && !startDevice()) {
+            std::lock_guard lock(mutex_);
+            output_ = AudioOptions::Output::Silent;
+            ready_ = true;
+        }
+        if (output_ == AudioOptions::Output::Silent) return;  // nothing would ever play a soundfont
+        // The mixer before the loader: starting a thread waits while another thread maps libraries, and
+        // the loader begins by mapping FluidSynth's.
+        if (output_ == AudioOptions::Output::Device) mixer_ = std::thread([this] { mixerLoop(); });
+        // A large soundfont takes seconds to load: nothing waits for it but the music.
+        loader_ = std::thread([this] { loadSoundfont(requestedSoundfont_); });
+    });
 }
 
 AudioSystem::Engine::~Engine() {

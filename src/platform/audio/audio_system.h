@@ -20,8 +20,9 @@ struct AudioOptions {
     std::string soundfont;  // empty: search the usual places
     // Where the game's pieces lie, so that only the instruments they use are loaded; empty: the program folder.
     std::string musicFolder;
-    // Wait for startLoading before mapping FluidSynth and reading the soundfont: a program that wants its
-    // window up first keeps the dynamic loader, which those libraries hold for about 10 ms, to itself.
+    // Wait for startLoading before opening the audio device, mapping FluidSynth and reading the
+    // soundfont: a program that wants its window up first keeps the dynamic loader (which FluidSynth's
+    // libraries hold for about 10 ms) to itself and does not wait for a sound server.
     bool loadLater = false;
 };
 
@@ -42,11 +43,13 @@ public:
     const std::vector<int16_t>& recording() const;
     bool writeRecordingWav(const std::string& path) const;
 
-    // Starts loading the soundfont in the background, when loadLater held it back; later calls do nothing.
+    // Opens the audio device and starts loading the soundfont in the background, when loadLater held them
+    // back; later calls do nothing. Until then, and when no device opens, pieces play without sound.
     void startLoading();
     // Blocks until the soundfont has been loaded or given up on (tests).
     void waitUntilReady();
-    // The output actually in use (Device falls back to Silent when no audio device opens).
+    // The output actually in use (Device falls back to Silent when no audio device opens, which with
+    // loadLater is known only after startLoading).
     AudioOptions::Output output() const;
     // Whether MIDI can sound: a soundfont was found and loaded. Blocks like waitUntilReady.
     bool musicAvailable();

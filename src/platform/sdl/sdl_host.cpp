@@ -464,10 +464,16 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
         SDL_StopTextInput();
     } else {
         if (invisible) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL falls back to nothing visible both when no display is named and when the named one
+        // cannot be reached; say which.
+        const char* x = std::getenv("DISPLAY");
+        const std::string why = !invisible                    ? std::string(SDL_GetError())
+                                : x && *x                     ? "the X display " + std::string(x) + " cannot be opened"
+                                                              : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
         std::fprintf(stderr,
                      "morvane: no display to open a window on (%s); run it in a desktop session, or play "
                      "without a window with --headless --run FILE\n",
-                     invisible ? "DISPLAY and WAYLAND_DISPLAY are not set" : SDL_GetError());
+                     why.c_str());
     }
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
