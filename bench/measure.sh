@@ -27,8 +27,8 @@ hz=$(getconf CLK_TCK)
 
 fresh_game() { rm -rf "$work/game"; cp -r "$game_src" "$work/game"; }
 
-echo "== time to first frame (5 runs, sound on with the installed soundfont) =="
-for i in 1 2 3 4 5; do
+echo "== time to first frame (5 runs after one on the freshly started X server, sound on with the installed soundfont) =="
+for i in cold 1 2 3 4 5; do
   fresh_game
   t0=$(date +%s.%N)
   MORVANE_REPORT_FIRST_FRAME=1 "$bin" --game "$work/game" 2>"$work/err" &
