@@ -378,7 +378,8 @@ TEST(Fault, MissingSoundfont) {
 }
 
 // No audio device opens: the sound falls back to silent with one message, and the game's sound commands
-// still succeed, so nothing else notices.
+// still succeed, so nothing else notices; also when the device is only tried once the window is up, with
+// the logo music already sent.
 TEST(Fault, NoAudioDevice) {
     testing_support::TempGameDir dir;
     copyDemo(dir, {"bgm09.hmx", "spon.wav"});
@@ -386,27 +387,31 @@ TEST(Fault, NoAudioDevice) {
     const std::string kept = before ? before : "";
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
 
-    testing::internal::CaptureStderr();
-    std::vector<int32_t> results;
-    platform::AudioOptions::Output output;
-    {
-        platform::AudioOptions options;
-        options.output = platform::AudioOptions::Output::Device;
-        platform::AudioSystem audio(options);
-        output = audio.output();
-        for (morvane::sound::Cue cue : {morvane::sound::Cue::LogoMusic, morvane::sound::Cue::SoundSpon,
-                                        morvane::sound::Cue::CloseAllSound})
-            for (const std::u16string& command : morvane::sound::cueCommands(cue, dir.folder()))
-                results.push_back(audio.media().SendString(platform::toUtf8(command)));
+    for (bool later : {false, true}) {
+        testing::internal::CaptureStderr();
+        std::vector<int32_t> results;
+        platform::AudioOptions::Output output;
+        {
+            platform::AudioOptions options;
+            options.output = platform::AudioOptions::Output::Device;
+            options.loadLater = later;
+            platform::AudioSystem audio(options);
+            for (morvane::sound::Cue cue : {morvane::sound::Cue::LogoMusic, morvane::sound::Cue::SoundSpon,
+                                            morvane::sound::Cue::CloseAllSound}) {
+                for (const std::u16string& command : morvane::sound::cueCommands(cue, dir.folder()))
+                    results.push_back(audio.media().SendString(platform::toUtf8(command)));
+                audio.startLoading();
+            }
+            output = audio.output();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(output, platform::AudioOptions::Output::Silent) << later;
+        EXPECT_EQ(results, (std::vector<int32_t>(5, platform::kMediaOk))) << later;  // open, play, open, play, close
+        EXPECT_EQ(linesWith(err, {"morvane: no audio device", "without sound"}), 1) << later << err;
+        EXPECT_EQ(linesWith(err, {"morvane: "}), 1) << later << err;
     }
-    const std::string err = testing::internal::GetCapturedStderr();
     if (before)
         setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
-
-    EXPECT_EQ(output, platform::AudioOptions::Output::Silent);
-    EXPECT_EQ(results, (std::vector<int32_t>(5, platform::kMediaOk)));  // open, play, open, play, close
-    EXPECT_EQ(linesWith(err, {"morvane: no audio device", "without sound"}), 1) << err;
-    EXPECT_EQ(linesWith(err, {"morvane: "}), 1) << err;
 }
