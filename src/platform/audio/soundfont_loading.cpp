@@ -36,7 +36,7 @@ struct Handle {
     std::FILE* real = nullptr;
 };
 
-void* openFile(const char* name) {
+void* fluidOpen(const char* name) {
     std::string n = name ? name : "";
     if (n.rfind(kVirtualPrefix, 0) == 0) {
         std::lock_guard lock(registryMutex);
@@ -47,7 +47,7 @@ void* openFile(const char* name) {
     return f ? new Handle{nullptr, 0, f} : nullptr;
 }
 
-int readFile(void* buffer, fluid_long_long_t count, void* handle) {
+int fluidRead(void* buffer, fluid_long_long_t count, void* handle) {
     auto* h = static_cast<Handle*>(handle);
     if (count < 0) return FLUID_FAILED;
     if (h->real) return std::fread(buffer, 1, size_t(count), h->real) == size_t(count) ? FLUID_OK : FLUID_FAILED;
@@ -56,7 +56,7 @@ int readFile(void* buffer, fluid_long_long_t count, void* handle) {
     return FLUID_OK;
 }
 
-int seekFile(void* handle, fluid_long_long_t offset, int origin) {
+int fluidSeek(void* handle, fluid_long_long_t offset, int origin) {
     auto* h = static_cast<Handle*>(handle);
     if (h->real) return fseeko(h->real, off_t(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
     const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(h->position) : int64_t(h->file->size());
@@ -66,13 +66,13 @@ int seekFile(void* handle, fluid_long_long_t offset, int origin) {
     return FLUID_OK;
 }
 
-fluid_long_long_t tellFile(void* handle) {
+fluid_long_long_t fluidTell(void* handle) {
     auto* h = static_cast<Handle*>(handle);
     if (h->real) return fluid_long_long_t(ftello(h->real));
     return fluid_long_long_t(h->position);
 }
 
-int closeFile(void* handle) {
+int fluidClose(void* handle) {
     auto* h = static_cast<Handle*>(handle);
     if (h->real) std::fclose(h->real);
     delete h;
@@ -117,7 +117,7 @@ bool MusicPrograms::keeps(int bank, int program) const {
 void SoundfontLoader::install(fluid_settings_t* settings, fluid_synth_t* synth) {
     fluid_sfloader_t* loader = fluid::api()->new_defsfloader(settings);
     if (!loader) return;
-    fluid::api()->sfloader_set_callbacks(loader, openFile, readFile, seekFile, tellFile, closeFile);
+    fluid::api()->sfloader_set_callbacks(loader, fluidOpen, fluidRead, fluidSeek, fluidTell, fluidClose);
     // Added loaders are asked first; this one also opens real files, as the default one would.
     fluid::api()->synth_add_sfloader(synth, loader);
 }
