@@ -44,20 +44,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
 log() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
-# ---- A private X server: Xvfb picks a free display itself and writes its number when it is ready ----
+# ---- A private X server ----
 unset DISPLAY
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; die "Xvfb did not start"; }
-DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-export DISPLAY
+. "$(dirname "$0")/private_xvfb.sh"
+start_private_xvfb "$work" || die "Xvfb did not start"
 
 
 # ---- Screenshots and measures. Every position below is in client pixels (634 x 436 under the menu bar) ----

@@ -29,20 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
         echo "skipped: no DISPLAY and Xvfb is not installed"
         exit 0
     fi
-    # Xvfb picks a free display itself and writes its number once it accepts clients: no race with
-    # other tests starting servers at the same time, and no connecting to one still starting.
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: no Xvfb display could be started"; exit 1; }
-    n=$(tr -d '[:space:]' <"$work/display")
-    export DISPLAY=":$n"
+    . "$(dirname "$0")/private_xvfb.sh"
+    start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 fi
 
 failures=0

@@ -1,0 +1,19 @@
+# Sourced by the window tests: start_private_xvfb DIR starts an Xvfb of its own, sets xvfb_pid and exports
+# DISPLAY; it returns 1 (with the server's log on standard output) when none starts. Xvfb picks a free
+# display itself and writes its number once it accepts clients, so tests starting servers at the same
+# time never share one, and none connects to a server still starting.
+start_private_xvfb() {
+    local dir=$1
+    exec 3>"$dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$dir/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$dir/display" ] || { cat "$dir/xvfb.log"; return 1; }
+    DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+    export DISPLAY
+}
