@@ -56,50 +56,6 @@ void drawRaisedBorder(Surface& out, const Rect& r, const Rect& clip) {
     fillClipped(out, {r.x + r.w - 2, r.y + 1, 1, r.h - 2}, clip, SystemColor::ButtonShadow);
 }
 
-// Breaks a caption into lines that fit the width: between wide (CJK) characters, or at blanks; a word
-// longer than the width is broken where it must. Explicit line ends are honoured.
-std::vector<std::u16string> wrapCaption(Font& font, const std::u16string& text, int width, bool wrap) {
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    size_t lastBreak = std::u16string::npos;  // position in line after which a break may go
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r') continue;
-        if (c == u'\n') {
-            lines.push_back(line);
-            line.clear();
-            lastBreak = std::u16string::npos;
-            continue;
-        }
-        std::u16string candidate = line + c;
-        if (wrap && !line.empty() && font.textWidth(candidate) > width) {
-            if (c == u' ') {
-                lines.push_back(line);
-                line.clear();
-                lastBreak = std::u16string::npos;
-                continue;
-            }
-            if (lastBreak != std::u16string::npos && lastBreak < line.size() && !isWideChar(c)) {
-                std::u16string rest = line.substr(lastBreak);
-                line.resize(lastBreak);
-                while (!line.empty() && line.back() == u' ') line.pop_back();
-                lines.push_back(line);
-                line = rest + c;
-            } else {
-                lines.push_back(line);
-                line = std::u16string(1, c);
-            }
-            lastBreak = std::u16string::npos;
-            continue;
-        }
-        line = candidate;
-        if (c == u' ' || isWideChar(c)) lastBreak = line.size();
-        if (i + 1 < text.size() && isWideChar(text[i + 1])) lastBreak = line.size();
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
-    return lines;
-}
-
 void drawText(Surface& out, const std::u16string& caption, const FontSpec& spec, Alignment align, bool wrap,
               const Rect& box, const Rect& clip, Pixel color, bool disabled) {
     if (caption.empty()) return;
@@ -110,7 +66,8 @@ void drawText(Surface& out, const std::u16string& caption, const FontSpec& spec,
     Surface scratch(c.w, c.h);
     for (int row = 0; row < c.h; ++row) std::copy_n(out.row(c.y + row) + c.x, c.w, scratch.row(row));
     int y = box.y - c.y;
-    for (const auto& line : wrapCaption(*font, caption, box.w, wrap)) {
+    const auto measure = [&](std::u16string_view text) { return font->textWidth(text); };
+    for (const auto& line : breakLines(caption, wrap ? box.w : kNoWrap, measure, kCaptionBreaking)) {
         int lw = font->textWidth(line);
         int x = box.x - c.x;
         if (align == Alignment::Center) x += (box.w - lw) / 2;

@@ -39,34 +39,7 @@ std::vector<ButtonDef> buttonSet(int style) {
 }  // namespace
 
 std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int width) {
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r') continue;
-        if (c == u'\n') {
-            lines.push_back(line);
-            line.clear();
-            continue;
-        }
-        line += c;
-        if (line.size() > 1 && font.textWidth(line) > width) {
-            // Break after the last blank when the overflow is inside a word of narrow characters.
-            size_t cut = line.size() - 1;
-            if (!isWideChar(c) && c != u' ') {
-                size_t blank = line.find_last_of(u' ');
-                if (blank != std::u16string::npos && blank > 0) cut = blank + 1;
-            }
-            std::u16string rest = line.substr(cut);
-            line.resize(cut);
-            while (!line.empty() && line.back() == u' ') line.pop_back();
-            lines.push_back(line);
-            while (!rest.empty() && rest.front() == u' ') rest.erase(rest.begin());
-            line = rest;
-        }
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
-    return lines;
+    return breakLines(text, width, [&](std::u16string_view line) { return font.textWidth(line); }, kMessageBreaking);
 }
 
 MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTextWidth) {
