@@ -1,6 +1,7 @@
 // Faults a player's machine can throw at the game: a read-only game folder, a flag file that is a folder,
 // a full disk while saving, a picture cut off halfway, no soundfont, no audio device. In each the game
-// runs on, the message says what happened, and the old flag file is never damaged.
+// runs on, the message says what happened, and the old flag file is never damaged. At the end: a flag file
+// that cannot be written makes the exit status say so; a lost display still saves the flags.
 //
 // Some cases need a process of their own: a lower file-size limit or another user applies to the whole
 // process, so they run in a forked child whose standard error comes back through a pipe.
@@ -414,4 +415,79 @@ TEST(Fault, NoAudioDevice) {
         setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+// A flag file that cannot be written at the end (here a folder in its place): every way of ending still
+// goes as it goes (the notice where there is one), and then ends with status 1 instead of reporting success.
+TEST(Fault, UnsavedFlagsEndWithStatusOne) {
+    struct Ending {
+        const char* name;
+        std::function<void(Play&)> end;
+        size_t notices;
+    };
+    const std::vector<Ending> endings = {
+        {"menu exit", [](Play& p) { p.host.answers = {"continue"}; p.host.chooseMenu(p.form.mnuExit); }, 1},
+        {"close box", [](Play& p) { p.host.close(); }, 1},
+        {"signal", [](Play& p) { p.host.loop().dispatch(platform::InputEvent{platform::InputEvent::Kind::Terminate}); },
+         0},
+    };
+    for (const Ending& ending : endings) {
+        for (bool writable : {true, false}) {
+            testing_support::TempGameDir dir;
+            copyDemo(dir, {"3RD.SCN", "GAKKO.quv"});
+            if (!writable) fs::create_directory(dir.file("QUVSAVE0.SAV"));
+            testing::internal::CaptureStderr();
+            Play play(dir);
+            play.form.Flags[20] = -1;
+            int code = -1;
+            try {
+                ending.end(play);
+            } catch (const platform::ProgramEnd& end) {
+                code = end.code;
+            }
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, writable ? 0 : 1) << ending.name << " writable " << writable;
+            EXPECT_EQ(play.host.shownBoxes.size(), ending.notices) << ending.name;
+            EXPECT_EQ(linesWith(err, {"morvane: the flags were not saved"}), writable ? 0 : 1) << ending.name << err;
+            if (writable) {
+                EXPECT_EQ(dir.read("QUVSAVE0.SAV").at(2 * (20 - 10)), 0xFF) << ending.name;
+            }
+        }
+    }
+}
+
+// The display is lost: the game's flags are written without the notice, the message says so, and the
+// process ends at once with status 1 (the host's emergency end, as the X error handler calls it).
+TEST(Fault, DisplayLostSavesTheFlags) {
+    for (bool writable : {true, false}) {
+        testing_support::TempGameDir dir;
+        copyDemo(dir, {"3RD.SCN", "GAKKO.quv"});
+        std::vector<uint8_t> old = earlierFlags();
+        old.insert(old.end(), {'t', 'a', 'i', 'l'});
+        if (writable) dir.write("QUVSAVE0.SAV", old);
+        else fs::create_directory(dir.file("QUVSAVE0.SAV"));
+
+        ChildResult child = inChild([&] {
+            Play play(dir);
+            play.form.Flags[30] = -1;
+            play.host.endInEmergency("the connection to the display was lost");
+            return 0;  // not reached
+        });
+        EXPECT_EQ(child.code, 1) << child.stderrText;
+        if (writable) {
+            EXPECT_EQ(linesWith(child.stderrText, {"morvane: the connection to the display was lost; the flags were saved"}),
+                      1)
+                << child.stderrText;
+            std::vector<uint8_t> saved = dir.read("QUVSAVE0.SAV");
+            ASSERT_EQ(saved.size(), old.size());
+            EXPECT_EQ(saved[2 * (30 - 10)], 0xFF);
+            EXPECT_EQ(saved[2 * (100 - 10)], 7);
+            EXPECT_TRUE(std::equal(old.end() - 4, old.end(), saved.end() - 4));
+        } else {
+            EXPECT_EQ(linesWith(child.stderrText, {"morvane: the flags were not saved"}), 1) << child.stderrText;
+            EXPECT_EQ(linesWith(child.stderrText, {"the display was lost; the flags could not be saved"}), 1)
+                << child.stderrText;
+        }
+        EXPECT_TRUE(strayFiles(dir).empty());
+    }
 }

@@ -440,10 +440,12 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
     frmTextLoad form(host, GamePaths{programFolder});
     ScriptRunner runner(host, form);
     int result = 0;
+    int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
     try {
         form.Form_Load();
-    } catch (const platform::ProgramEnd&) {
+    } catch (const platform::ProgramEnd& end) {
         runner.markEnded();
+        endCode = end.code;
     }
 
     std::string line;
@@ -452,8 +454,9 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
         if (text.empty()) continue;
         try {
             runner.obey(text);
-        } catch (const platform::ProgramEnd&) {
+        } catch (const platform::ProgramEnd& end) {
             runner.markEnded();
+            endCode = end.code;
         } catch (const LineError& e) {
             std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), number, e.message.c_str());
             result = e.code;
@@ -463,11 +466,13 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
     if (!runner.ended()) {
         try {
             runner.closeWindow();
-        } catch (const platform::ProgramEnd&) {
+        } catch (const platform::ProgramEnd& end) {
             runner.markEnded();
+            endCode = end.code;
         }
     }
     std::fflush(stdout);
+    if (result == 0) result = endCode;
 
     if (!options.audioOut.empty()) {
         const std::string wav = launchPath(options, options.audioOut);

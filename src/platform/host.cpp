@@ -17,6 +17,21 @@ Host::~Host() = default;
 
 void Host::End(int code) { throw ProgramEnd{code}; }
 
+void Host::endInEmergency(const char* why) {
+    // Only once: a second failure while saving must not save again.
+    std::function<bool()> save = std::move(onEmergencyEnd);
+    onEmergencyEnd = nullptr;
+    bool saved = false;
+    try {
+        saved = save && save();
+    } catch (...) {  // an End() or anything else from the game: the process ends here all the same
+    }
+    std::fprintf(stderr, "morvane: %s; %s\n", why,
+                 saved ? "the flags were saved" : save ? "the flags could not be saved" : "nothing was saved");
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 void Host::unloadForm(Form& form) { unloaded_ = &form; }
 
 int Host::run() {

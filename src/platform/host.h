@@ -3,6 +3,7 @@
 // and ending the program. SdlHost is the real window; HeadlessHost runs the same controls for tests.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,13 @@ public:
 
     // Runs the event loop until the program ends; returns the exit code.
     int run();
+
+    // Set by the game: called when the program must end at once without running any more of the game
+    // (the display is gone). Saves what must outlive the program; returns whether it was saved.
+    std::function<bool()> onEmergencyEnd;
+    // Runs onEmergencyEnd, says why the program ends and how the save went, and ends the process with
+    // status 1 without unwinding: called from places (an Xlib error handler) that cannot be returned to.
+    [[noreturn]] void endInEmergency(const char* why);
 
 protected:
     EventLoop loop_;

@@ -69,16 +69,17 @@ void frmTextLoad::LoadFlags() {
     FlagNo = 256;  // where the original's loop left it
 }
 
-void frmTextLoad::SaveFlags() {
+bool frmTextLoad::SaveFlags() {
     FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
     const std::string path = native(FilePath);
     // Mended: the original wrote the flag file in place; a crash or a full disk left half a file. The new
     // file is written beside it and renamed over it, keeping whatever followed the first 492 bytes.
     std::vector<uint8_t> old = platform::readFile(path).value_or(std::vector<uint8_t>{});
     std::string error;
-    if (!platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error))
-        diagnostic("the flags were not saved: " + error);
+    const bool saved = platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error);
+    if (!saved) diagnostic("the flags were not saved: " + error);
     FlagNo = 256;
+    return saved;
 }
 
 void frmTextLoad::ParseScript(const std::u16string& path) {

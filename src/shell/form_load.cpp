@@ -138,6 +138,7 @@ void frmTextLoad::createControls() {
     platform::EventLoop& loop = host_.loop();
     loop.setMainForm(Form);
     loop.onTerminate = [this] { Terminate(); };
+    host_.onEmergencyEnd = [this] { return SaveFlags(); };  // the display is gone: no notice, no sound to close
     for (platform::Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5}) loop.addTimer(*t);
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
@@ -224,6 +225,6 @@ void frmTextLoad::mciSendStringA(const std::u16string& command) {
 
 void frmTextLoad::DoEvents() { host_.loop().DoEvents(); }
 
-void frmTextLoad::End() { host_.End(0); }
+void frmTextLoad::End(int code) { host_.End(code); }
 
 }  // namespace morvane

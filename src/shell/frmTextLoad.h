@@ -88,7 +88,8 @@ public:
     int16_t SnumChange(std::u16string aString);
     void LoadScenario();
     void LoadFlags();
-    void SaveFlags();
+    // False (with a line on standard error) when the file could not be written.
+    bool SaveFlags();
     void ParseScript(const std::u16string& path);
     void DoFlag();
 
@@ -153,7 +154,8 @@ public:
     void Form_Unload(int16_t& Cancel);
     void html_Click();
     void mnuVer_Click();
-    // The system asks the program to end (SIGTERM, SIGINT): sound closed and flags saved, without the notice.
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): sound closed and flags saved, without the
+    // notice.
     void Terminate();
 
     // ---- Platform access ----
@@ -165,8 +167,8 @@ public:
     void mciSendStringA(const std::u16string& command);
     // Processes all pending events from inside a handler.
     void DoEvents();
-    // Ends the program at once.
-    [[noreturn]] void End();
+    // Ends the program at once, with the exit status given.
+    [[noreturn]] void End(int code = 0);
 
 private:
     void createControls();

@@ -13,25 +13,27 @@ const std::u16string kNoticeTitle = u"おことわり、みたいな～";
 constexpr int kNoticeStyle = 38;
 }  // namespace
 
+// Mended: the original ended with success whether or not the flags were written; a failed save ends the
+// program with status 1 (after the same notice and the same closing of the sound).
 void frmTextLoad::mnuExit_Click() {
     if (host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle) == 0) return;
     CloseAllSound();
-    SaveFlags();
-    End();
+    const bool saved = SaveFlags();
+    End(saved ? 0 : 1);
 }
 
 void frmTextLoad::Form_Unload(int16_t& Cancel) {
     (void)Cancel;  // never set: the close always proceeds
     host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle);
     CloseAllSound();
-    SaveFlags();
-    End();
+    const bool saved = SaveFlags();
+    End(saved ? 0 : 1);
 }
 
 void frmTextLoad::Terminate() {
     CloseAllSound();
-    SaveFlags();
-    End();
+    const bool saved = SaveFlags();
+    End(saved ? 0 : 1);
 }
 
 void frmTextLoad::html_Click() { host_.ShellOpen(Label6.caption()); }

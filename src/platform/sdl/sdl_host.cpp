@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +93,15 @@ constexpr uint64_t kPumpIntervalMs = 8;
 // On X11 the connection is read when it has data, and at least this often for what SDL queues itself.
 constexpr uint64_t kSafetyPumpMs = 50;
 
+// SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP (the terminal that started us was closed) asks the
+// same and is turned into the same here. The handler only notes it; the next pump acts on it.
+volatile sig_atomic_t hangupPending = 0;
+void noteHangup(int) { hangupPending = 1; }
+
+// The host whose game saves when the display connection is lost (Xlib's handler has no user pointer).
+SdlHost* displayHost = nullptr;
+constexpr const char* kDisplayLost = "the connection to the display was lost";
+
 InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
     InputEvent e{kind};
     e.x = x;
@@ -124,6 +134,9 @@ struct SdlHost::Impl {
     uint64_t lastPump = 0;
     int xfd = -1;           // the X connection, when there is one
     bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
+
+    struct sigaction oldHangup {};
+    bool ownHangup = false;
 
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* choice = nullptr;
@@ -173,6 +186,7 @@ struct SdlHost::Impl {
     }
 
     void handle(const SDL_Event& ev);
+    void endRequested();
     void handleMain(const SDL_Event& ev);
     void handleModal(Modal& m, const SDL_Event& ev);
     void handleBox(const SDL_Event& ev);
@@ -188,13 +202,19 @@ struct SdlHost::Impl {
     }
 };
 
+// The system asks us to end (a signal): a message box on screen gives up first.
+void SdlHost::Impl::endRequested() {
+    if (box) box->answer = 0;
+    host.loop().post(InputEvent{InputEvent::Kind::Terminate});
+}
+
 void SdlHost::Impl::handle(const SDL_Event& ev) {
     uint32_t id = 0;
     switch (ev.type) {
     case SDL_QUIT:
-        // The system asks us to end (a signal): a message box on screen gives up first.
-        if (box) box->answer = 0;
-        host.loop().post(InputEvent{InputEvent::Kind::Terminate});
+        // SDL also says this when the Wayland compositor has gone: then nothing more can be shown.
+        if (window && sdl::waylandConnectionLost(window->window())) host.endInEmergency(kDisplayLost);
+        endRequested();
         return;
     case SDL_WINDOWEVENT: id = ev.window.windowID; break;
     case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
@@ -475,6 +495,12 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
                      "without a window with --headless --run FILE\n",
                      why.c_str());
     }
+    // Under nohup the hangup stays ignored.
+    struct sigaction hangup {};
+    hangup.sa_handler = noteHangup;
+    sigemptyset(&hangup.sa_mask);
+    if (sigaction(SIGHUP, nullptr, &impl_->oldHangup) == 0 && impl_->oldHangup.sa_handler == SIG_DFL)
+        impl_->ownHangup = sigaction(SIGHUP, &hangup, nullptr) == 0;
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
     audio.soundfont = options.soundfont;
@@ -483,6 +509,8 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
 }
 
 SdlHost::~SdlHost() {
+    if (displayHost == this) displayHost = nullptr;
+    if (impl_->ownHangup) sigaction(SIGHUP, &impl_->oldHangup, nullptr);
     impl_->modals.clear();
     impl_->window.reset();
     if (impl_->choice) SDL_FreeCursor(impl_->choice);
@@ -525,6 +553,13 @@ bool SdlHost::open(Form& mainForm) {
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);
     d.xfd = sdl::x11ConnectionFd(d.window->window());
+    if (d.xfd >= 0) {
+        displayHost = this;
+        sdl::onX11ConnectionLost([] {
+            if (displayHost) displayHost->endInEmergency(kDisplayLost);
+            std::fprintf(stderr, "morvane: %s\n", kDisplayLost);
+        });
+    }
     d.present();
     d.audio->startLoading();
     return true;
@@ -546,6 +581,10 @@ ScreenInfo SdlHost::screen() const {
 
 void SdlHost::pump() {
     if (!impl_->video) return;
+    if (hangupPending) {
+        hangupPending = 0;
+        impl_->endRequested();
+    }
     if (impl_->queueJustSeenEmpty) {
         impl_->queueJustSeenEmpty = false;
         return;
