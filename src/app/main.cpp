@@ -1,11 +1,14 @@
 // The program's entry: the command line, the game folder, then the real window or the headless runner.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -80,13 +83,24 @@ int main(int argc, char** argv) {
     if (!options->gameDir.empty()) {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::absolute(options->gameDir, ec);
-        if (ec || !std::filesystem::is_directory(dir, ec)) {
-            std::fprintf(stderr, "morvane: the game folder \"%s\" does not exist; give --game the folder that holds 3RD.SCN\n",
-                         options->gameDir.c_str());
+        // Mended: a file, a loop of links or a folder that cannot be searched were all said not to exist.
+        struct stat st {};
+        std::string problem;
+        if (ec) problem = "cannot be read: " + ec.message();
+        else if (::stat(dir.c_str(), &st) != 0)
+            problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                      : errno == ELOOP                    ? "is a loop of symbolic links"
+                                                          : std::string("cannot be read: ") + std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            problem = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
+        if (!problem.empty()) {
+            std::fprintf(stderr, "morvane: the game folder \"%s\" %s; give --game the folder that holds 3RD.SCN\n",
+                         options->gameDir.c_str(), problem.c_str());
             return 2;
         }
         if (chdir(dir.c_str()) != 0) {
-            std::fprintf(stderr, "morvane: cannot enter the game folder \"%s\"\n", dir.c_str());
+            std::fprintf(stderr, "morvane: cannot enter the game folder \"%s\": %s\n", dir.c_str(),
+                         std::strerror(errno));
             return 2;
         }
         std::string folder = dir.lexically_normal().string();

@@ -31,6 +31,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
+#include "platform/files.h"
 #include "platform/headless_host.h"
 #include "platform/json.h"
 #include "platform/picture.h"
@@ -424,15 +425,21 @@ std::string launchPath(const Options& options, const std::string& path) {
 }  // namespace
 
 int runHeadless(const Options& options, const std::u16string& programFolder) {
-    std::ifstream file;
+    std::istringstream file;
     std::istream* in = &std::cin;
     const std::string name = options.runFile == "-" ? std::string("stdin") : options.runFile;
     if (options.runFile != "-") {
-        file.open(launchPath(options, options.runFile));
-        if (!file) {
-            std::fprintf(stderr, "morvane: cannot read the runner script %s\n", options.runFile.c_str());
+        // A script is a few hundred lines; the cap leaves room for generated ones. A folder or a device is
+        // refused, a pipe (--run <(...)) read to its end.
+        constexpr platform::FileCap kRunnerScriptCap{16u << 20, "a runner script"};
+        platform::FileError error;
+        auto bytes = platform::readFileOrPipe(launchPath(options, options.runFile), kRunnerScriptCap, &error);
+        if (!bytes) {
+            std::fprintf(stderr, "morvane: cannot read the runner script %s: %s\n", options.runFile.c_str(),
+                         error.text.c_str());
             return 2;
         }
+        file.str(std::string(bytes->begin(), bytes->end()));
         in = &file;
     }
 

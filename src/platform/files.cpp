@@ -51,7 +51,142 @@ std::string errorText(const char* what, const std::string& path) {
 std::mutex folderMutex;
 std::optional<std::string> folderOverride;
 
+// The sentence for a failed open or stat of path, from errno.
+FileError openErrorText(const std::string& path) {
+    FileError e;
+    e.errorNumber = errno;
+    if (errno == ENOENT || errno == ENOTDIR) {
+        e.missing = errno == ENOENT;
+        e.text = path + " does not exist";
+    } else if (errno == ELOOP) {
+        e.text = path + " is a loop of symbolic links";
+    } else {
+        e.text = errorText("cannot read", path);
+    }
+    return e;
+}
+
+FileError kindError(const std::string& path, mode_t mode) {
+    return FileError{false, path + " is " + fileKindText(mode) + ", not a file"};
+}
+
+// A regular file, or a FIFO when fifoToo: what may be opened at all.
+bool openable(mode_t mode, bool fifoToo) { return S_ISREG(mode) || (fifoToo && S_ISFIFO(mode)); }
+
+// Opens with O_NONBLOCK so that a FIFO cannot hang the open; refuses what openable does not take, before the
+// open when it can (opening a device can have effects of its own) and after it (the path may have changed in
+// between); clears O_NONBLOCK for the reads and writes that follow.
+int openChecked(const std::string& path, int flags, bool fifoToo, FileError* error, struct stat* st) {
+    auto fail = [&](FileError e) {
+        if (error) *error = std::move(e);
+        return -1;
+    };
+    if (::stat(path.c_str(), st) == 0 && !openable(st->st_mode, fifoToo)) return fail(kindError(path, st->st_mode));
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(openErrorText(path));
+    if (::fstat(fd, st) != 0 || !openable(st->st_mode, fifoToo)) {
+        FileError e = kindError(path, st->st_mode);
+        ::close(fd);
+        return fail(std::move(e));
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string nameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows a chain of symbolic links to where it ends, whether a file is there or not. false (errno ELOOP)
+// after as many links as the system itself follows.
+bool followLinks(const std::string& path, std::string& out) {
+    std::string p = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = p;
+            return true;
+        }
+        std::string target(4096, '\0');
+        ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            out = p;
+            return true;
+        }
+        target.resize(size_t(n));
+        p = target.front() == '/' ? target : folderOf(p) + "/" + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+constexpr char kTempMark[] = ".morvane-tmp-";
+
+bool mkstempLetters(std::string_view s) {
+    if (s.size() != 6) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// ".NAME.morvane-tmp-XXXXXX", or ".NAME.XXXXXX" as older versions made them.
+bool isTemporaryOf(std::string_view entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) return false;
+    std::string_view rest = entry.substr(prefix.size());
+    const std::string_view mark = std::string_view(kTempMark).substr(1);
+    if (rest.size() > mark.size() && rest.substr(0, mark.size()) == mark) rest.remove_prefix(mark.size());
+    return mkstempLetters(rest);
+}
+
+int removeTemporariesIn(const std::string& folder, const std::string& name, int minAgeSeconds) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (dirent* e = readdir(dir)) {
+        if (!isTemporaryOf(e->d_name, name)) continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        // Not a link or anything else of that name: only a regular file is one of ours.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < minAgeSeconds) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
 }  // namespace
+
+std::string fileKindText(unsigned mode) {
+    if (S_ISREG(mode)) return "a file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
+
+std::string overCapText(const std::string& path, uint64_t size, FileCap cap) {
+    std::string mib = cap.bytes >= (1u << 20) ? " (" + std::to_string(cap.bytes >> 20) + " MiB)" : "";
+    return path + " has " + std::to_string(size) + " bytes; " + cap.what + " may have at most " +
+           std::to_string(cap.bytes) + mib;
+}
+
+int openForReading(const std::string& path, FileError* error, bool fifoToo, uint64_t* size) {
+    struct stat st;
+    int fd = openChecked(path, O_RDONLY, fifoToo, error, &st);
+    if (fd >= 0 && size) *size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    return fd;
+}
 
 std::string nativePath(std::string_view path) {
     std::string p(path);
@@ -112,18 +247,21 @@ void setProgramFolder(std::string folder) {
 
 ByteFile::ByteFile(const std::string& path) {
     std::string native = nativePath(path);
-    fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st;
+    FileError why;
+    // Mended: a FIFO hung the open and a device was read without end; only a regular file is opened, and a
+    // missing one is created as the original did.
+    fd_ = openChecked(native, O_RDWR | O_CREAT, false, &why, &st);
     if (fd_ >= 0) {
         writable_ = true;
         return;
     }
-    error_ = errorText("cannot open for writing", native);
-    fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {  // a folder reads as nothing
-        ::close(fd_);
-        fd_ = -1;
+    if (why.errorNumber == 0 || why.errorNumber == ELOOP) {
+        error_ = why.text;  // not a file, or a loop: not worth a second try
+        return;
     }
+    error_ = "cannot open for writing " + native + ": " + std::strerror(why.errorNumber);
+    fd_ = openChecked(native, O_RDONLY, false, &why, &st);
 }
 
 ByteFile::~ByteFile() {
@@ -162,30 +300,48 @@ uint64_t ByteFile::size() const {
     return uint64_t(st.st_size);
 }
 
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-    std::string native = nativePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::optional<std::vector<uint8_t>> readWhole(const std::string& native, FileCap cap, FileError* error, bool fifoToo) {
+    uint64_t size = 0;
+    int fd = openForReading(native, error, fifoToo, &size);
     if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    auto fail = [&](std::string text) -> std::optional<std::vector<uint8_t>> {
+        if (error) *error = FileError{false, std::move(text)};
         ::close(fd);
         return std::nullopt;
-    }
+    };
+    if (size > cap.bytes) return fail(overCapText(native, size, cap));
     std::vector<uint8_t> out;
-    out.reserve(size_t(st.st_size));
+    out.reserve(size_t(size));
     uint8_t buffer[65536];
     for (;;) {
         ssize_t r = ::read(fd, buffer, sizeof buffer);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
+            const int code = errno;
+            std::string text = errorText("cannot read", native);
+            if (error) *error = FileError{false, std::move(text), code};
             ::close(fd);
             return std::nullopt;
         }
         if (r == 0) break;
+        // A file that grows while it is read (or says it is empty, as those under /proc do) is held to the cap.
+        if (out.size() + size_t(r) > cap.bytes) return fail(overCapText(native, out.size() + size_t(r), cap));
         out.insert(out.end(), buffer, buffer + r);
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, FileCap cap, FileError* error) {
+    return readWhole(nativePath(path), cap, error, false);
+}
+
+std::optional<std::vector<uint8_t>> readFileOrPipe(const std::string& path, FileCap cap, FileError* error) {
+    return readWhole(path, cap, error, true);
 }
 
 bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
@@ -193,19 +349,23 @@ bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
         if (error) *error = std::move(message);
         return false;
     };
-    const std::string& target = path;
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Mended: a flag file that was a link to a file elsewhere lost the link to the rename, and its target was
+    // never updated; the file the link names is replaced, in its own folder. A device or FIFO at the end was
+    // replaced by a regular file; it is refused.
+    std::string target;
+    if (!followLinks(path, target)) return fail(path + " is a loop of symbolic links");
+    const std::string folder = folderOf(target);
+    const std::string name = nameOf(target);
 
     struct stat old;
     bool hadOld = stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) {
-        errno = EISDIR;
-        return fail(errorText("cannot replace", target));
+    if (hadOld && !S_ISREG(old.st_mode)) {
+        std::string message = "cannot replace " + target + ": it is " + fileKindText(old.st_mode) + ", not a file";
+        if (S_ISDIR(old.st_mode)) message += std::string(" (") + std::strerror(EISDIR) + ")";
+        return fail(std::move(message));
     }
 
-    std::string temp = folder + "/." + name + ".XXXXXX";
+    std::string temp = folder + "/." + name + kTempMark + "XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail(errorText("cannot create a temporary file in", folder));
     auto abandon = [&](const char* what) {
@@ -251,6 +411,14 @@ bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
     return true;
 }
 
+int removeStaleTemporaries(const std::string& path, int minAgeSeconds) {
+    int removed = removeTemporariesIn(folderOf(path), nameOf(path), minAgeSeconds);
+    std::string target;
+    if (followLinks(path, target) && target != path)
+        removed += removeTemporariesIn(folderOf(target), nameOf(target), minAgeSeconds);
+    return removed;
+}
+
 std::optional<std::string> SplitLineSource::next() {
     if (pos_ >= text_.size()) return std::nullopt;
     size_t end = text_.find_first_of("\r\n", pos_);
@@ -267,10 +435,21 @@ std::optional<std::string> SplitLineSource::next() {
     return line;
 }
 
-FileLineSource::FileLineSource(const std::string& path) : FileLineSource(readFile(path)) {}
+namespace {
 
-FileLineSource::FileLineSource(std::optional<std::vector<uint8_t>> bytes)
-    : SplitLineSource(bytes ? std::string(bytes->begin(), bytes->end()) : std::string()),
-      opened_(bytes.has_value()) {}
+std::pair<std::optional<std::vector<uint8_t>>, FileError> readWithError(const std::string& path, FileCap cap) {
+    FileError error;
+    auto bytes = readFile(path, cap, &error);
+    return {std::move(bytes), std::move(error)};
+}
+
+}  // namespace
+
+FileLineSource::FileLineSource(const std::string& path, FileCap cap) : FileLineSource(readWithError(path, cap)) {}
+
+FileLineSource::FileLineSource(std::pair<std::optional<std::vector<uint8_t>>, FileError> read)
+    : SplitLineSource(read.first ? std::string(read.first->begin(), read.first->end()) : std::string()),
+      opened_(read.first.has_value()),
+      error_(std::move(read.second)) {}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,10 +22,56 @@ std::string nativePath(std::string_view path);
 std::string programFolder();
 void setProgramFolder(std::string folder);
 
+// How much of one kind of file is read into memory at most. A file over its cap is refused by name, so a
+// hostile or mistaken file (a link to a huge log) never makes the program allocate without bound.
+struct FileCap {
+    uint64_t bytes;
+    const char* what;  // for the message: "a picture"
+};
+// The game shows 640 x 480 pictures (a 24-bit BMP of that size is 900 KB); 16 MiB still takes a 2048 x 2048
+// 24-bit BMP.
+inline constexpr FileCap kPictureCap{16u << 20, "a picture"};
+// 1002 records, each holding one text of the longest length a record can store (65535 bytes).
+inline constexpr FileCap kScenarioCap{64u << 20, "a scenario"};
+// The flag file holds 492 bytes; bytes after them are kept as they are, within reason.
+inline constexpr FileCap kFlagFileCap{1u << 20, "a flag file"};
+// A piece of a story game is tens of kilobytes of MIDI.
+inline constexpr FileCap kMusicCap{4u << 20, "a MIDI piece"};
+// Six minutes of 44.1 kHz 16-bit stereo; the game's waves are effects of a few seconds.
+inline constexpr FileCap kWaveCap{64u << 20, "a wave"};
+// RIFF sizes are 32 bits, so no larger file can be a soundfont. Only its structure is read into memory;
+// the samples are read from the file as the music needs them.
+inline constexpr FileCap kSoundfontCap{(uint64_t{1} << 32) + 8, "a soundfont"};
+// Any other file of the game, for callers that name no cap.
+inline constexpr FileCap kGameFileCap{64u << 20, "a game file"};
+
+// Why a file could not be read: missing is set when nothing is there (a dangling link included), so callers
+// that create a missing file can tell; text is a sentence that names the file.
+struct FileError {
+    bool missing = false;
+    std::string text;
+    int errorNumber = 0;  // errno of the open or read that failed; 0 when refused for what the file is
+};
+
+// What stands at path, links followed, as a message puts it: "a folder", "a FIFO", "a device", "a socket";
+// "a file" for a regular file.
+std::string fileKindText(unsigned mode);
+
+// "PATH has N bytes; a picture may have at most M (16 MiB)".
+std::string overCapText(const std::string& path, uint64_t size, FileCap cap);
+
+// Opens path (taken as it is) for reading, links followed. Only a regular file is opened, or also a FIFO when
+// fifoToo is set (a stream the caller reads as it comes); anything else is refused before it is opened.
+// The open does not block (a FIFO without a writer would hang it); the descriptor is made blocking after.
+// -1 and *error filled on failure; *size gets the file's size.
+int openForReading(const std::string& path, FileError* error, bool fifoToo = false, uint64_t* size = nullptr);
+
 // Byte access to one file as the game's file statements had it: opening creates a missing file, reads
 // past the end give zeros, writes go at the current position and never truncate.
 // When the file cannot be created or opened for writing it is still read if it can be; when it cannot
-// be opened at all it behaves as an empty file (ok() is false).
+// be opened at all it behaves as an empty file (ok() is false). Only a regular file is opened (a missing
+// one is created, through a dangling link too): a folder, FIFO or device behaves as an empty file and is
+// never written.
 class ByteFile {
 public:
     explicit ByteFile(const std::string& path);
@@ -34,7 +81,7 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     bool writable() const { return writable_; }
-    // The reason the file could not be opened for writing (empty when it was).
+    // The reason the file could not be opened for writing, or at all (empty when it was).
     const std::string& error() const { return error_; }
 
     // n bytes from the current position; bytes past the end read as zero. The position moves by n.
@@ -52,13 +99,28 @@ private:
     std::string error_;
 };
 
-// The whole file (looked up with nativePath); nullopt when it cannot be read.
-std::optional<std::vector<uint8_t>> readFile(const std::string& path);
+// The whole file (looked up with nativePath); nullopt, and why in *error, when it cannot be read, is not a
+// regular file or is larger than cap.
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, FileCap cap = kGameFileCap,
+                                             FileError* error = nullptr);
+
+// The same for a path taken as it is (no lookup) that may also be a FIFO, read to its end: a script handed
+// over as `--run <(...)` is a pipe. A FIFO without a writer reads as empty rather than waiting for one.
+std::optional<std::vector<uint8_t>> readFileOrPipe(const std::string& path, FileCap cap, FileError* error = nullptr);
 
 // Writes a temporary file in the same folder, flushes it to disk and renames it over path, so the old
 // file stays whole when anything fails. false and a reason in *error on failure. The path is taken as it
 // is (no lookup without regard to case): pass nativePath(name) to replace a file whatever its case.
+// A symbolic link is followed to the file it names (which need not exist yet), and that file is replaced
+// in its own folder, so the link stays. Anything but a regular file at the end is refused.
+// The temporary is named ".NAME.morvane-tmp-XXXXXX", so one left by a killed process can be told apart.
 bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+// Removes the temporaries replaceFileAtomically left for path when its process was killed: regular files
+// named ".NAME.morvane-tmp-XXXXXX", or ".NAME.XXXXXX" as older versions named them, in the folder of path
+// and, when path is a link, of the file it names. Only those not written for minAgeSeconds go, so the
+// temporary of another instance saving right now stays. Returns how many were removed.
+int removeStaleTemporaries(const std::string& path, int minAgeSeconds = 60);
 
 // Lines of undecoded bytes, without their line ends.
 class LineSource {
@@ -85,12 +147,15 @@ private:
 // Reads the whole file at once (looked up with nativePath).
 class FileLineSource : public SplitLineSource {
 public:
-    explicit FileLineSource(const std::string& path);
+    explicit FileLineSource(const std::string& path, FileCap cap = kScenarioCap);
     bool opened() const { return opened_; }
+    // Why it was not opened.
+    const FileError& error() const { return error_; }
 
 private:
-    explicit FileLineSource(std::optional<std::vector<uint8_t>> bytes);
+    explicit FileLineSource(std::pair<std::optional<std::vector<uint8_t>>, FileError> read);
     bool opened_ = false;
+    FileError error_;
 };
 
 // Lines from a string, for tests and tools.

@@ -277,9 +277,10 @@ Picture loadPictureFile(const std::string& utf8Name, std::string* error) {
         return nullptr;
     }
     std::string path = nativePath(utf8Name);
-    std::optional<std::vector<uint8_t>> bytes = readFile(path);
+    FileError readError;
+    std::optional<std::vector<uint8_t>> bytes = readFile(path, kPictureCap, &readError);
     if (!bytes) {
-        if (error) *error = "cannot read " + utf8Name;
+        if (error) *error = readError.missing ? "cannot read " + utf8Name : readError.text;
         return nullptr;
     }
     std::string why;

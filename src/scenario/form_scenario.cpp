@@ -46,11 +46,18 @@ void frmTextLoad::LoadScenario() {
     const std::string path = native(FilePath);
     // Opened as the original did, so a missing file is created empty.
     platform::ByteFile file(path);
-    if (!file.ok()) diagnostic("cannot open " + path + "; starting with an empty scenario");
-    std::vector<uint8_t> bytes = file.read(size_t(file.size()));
+    // Mended: a scenario that was a device (or a link to one) was read until memory ran out, and a FIFO
+    // hung the start; only a regular file within the cap is read.
+    std::string refused;
+    if (!file.ok()) refused = file.error();
+    else if (file.size() > platform::kScenarioCap.bytes)
+        refused = platform::overCapText(path, file.size(), platform::kScenarioCap);
+    std::vector<uint8_t> bytes;
+    if (refused.empty()) bytes = file.read(size_t(file.size()));
     if (bytes.empty()) {
         // The original's behaviour for a missing file: an empty table, and the program still starts.
-        diagnostic(path + " is missing or empty: the game has no scenes");
+        diagnostic(refused.empty() ? path + " is missing or empty: the game has no scenes"
+                                   : refused + "; the game has no scenes");
         decodeScenario(bytes, SceneTable, SceneMax);
         return;
     }
@@ -63,7 +70,13 @@ void frmTextLoad::LoadFlags() {
     for (FlagNo = 0; FlagNo <= 255; ++FlagNo) Flags[size_t(FlagNo)] = 0;
     FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
     const std::string path = native(FilePath);
+    // Temporaries of saves that were cut short (the process killed between writing and renaming) would
+    // otherwise pile up in the game folder.
+    if (int removed = platform::removeStaleTemporaries(path))
+        diagnostic("removed " + std::to_string(removed) + " temporary file(s) left beside " + path +
+                   " by saves that were cut short");
     platform::ByteFile file(path);  // creates a missing file, as the original did
+    if (!file.ok()) diagnostic(file.error() + "; the flags start off");
     std::vector<uint8_t> bytes = file.read(size_t(std::min<uint64_t>(file.size(), kFlagFileSize)));
     decodeFlags(bytes, Flags);
     FlagNo = 256;  // where the original's loop left it
@@ -87,7 +100,8 @@ void frmTextLoad::ParseScript(const std::u16string& path) {
     platform::FileLineSource source(file);
     if (!source.opened()) {
         // The original stopped with a run-time error here; the table is left as it is.
-        diagnostic("cannot read the script " + file + "; the scene table is not changed by it");
+        diagnostic("cannot read the script " + file + " (" + source.error().text +
+                   "); the scene table is not changed by it");
         return;
     }
     ParseReport report = parseScript(source, SceneTable, SceneMax, Snum, PicExt);

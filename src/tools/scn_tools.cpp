@@ -36,7 +36,9 @@ bool writeOut(const std::string& path, const std::string& bytes) {
     }
     std::string error;
     if (!platform::replaceFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error)) {
-        message(path, "", true, error + "; check that the folder exists and can be written");
+        // A refusal for what stands there (a device, a folder) needs no advice about the folder.
+        const bool notAFile = error.find(", not a file") != std::string::npos;
+        message(path, "", true, notAFile ? error : error + "; check that the folder exists and can be written");
         return false;
     }
     return true;
@@ -59,9 +61,10 @@ void message(const std::string& file, const std::string& where, bool error, cons
 std::string recordWhere(int index) { return "record " + std::to_string(index); }
 
 bool loadScript(const std::string& path, LoadedTable& out) {
-    auto bytes = platform::readFile(path);
+    platform::FileError error;
+    auto bytes = platform::readFile(path, platform::kScenarioCap, &error);
     if (!bytes) {
-        message(path, "", true, "cannot read the script; check its name and permissions");
+        message(path, "", true, "cannot read the script (" + error.text + "); check its name and permissions");
         return false;
     }
     out.looksUtf8 = validUtf8WithNonAscii(*bytes);
@@ -72,9 +75,11 @@ bool loadScript(const std::string& path, LoadedTable& out) {
 }
 
 bool loadCompiled(const std::string& path, LoadedTable& out) {
-    auto bytes = platform::readFile(path);
+    platform::FileError error;
+    auto bytes = platform::readFile(path, platform::kScenarioCap, &error);
     if (!bytes) {
-        message(path, "", true, "cannot read the scenario file; check its name and permissions");
+        message(path, "", true,
+                "cannot read the scenario file (" + error.text + "); check its name and permissions");
         return false;
     }
     ScenarioDecodeReport report = decodeScenario(*bytes, *out.table, out.SceneMax);
@@ -270,9 +275,11 @@ int dumpCommand(const std::string& file, bool isScript) {
 }
 
 int flagsCommand(const std::string& sav) {
-    auto bytes = platform::readFile(sav);
+    platform::FileError error;
+    auto bytes = platform::readFile(sav, platform::kFlagFileCap, &error);
     if (!bytes) {
-        message(sav, "", true, "cannot read the flag file; the game creates it at its first exit");
+        message(sav, "", true,
+                error.missing ? "cannot read the flag file; the game creates it at its first exit" : error.text);
         return 1;
     }
     FlagArray flags{};
@@ -291,7 +298,15 @@ int flagsCommand(const std::string& sav) {
 }
 
 int flagsSetCommand(const std::string& sav, int flag, bool on) {
-    std::vector<uint8_t> old = platform::readFile(sav).value_or(std::vector<uint8_t>{});
+    platform::FileError error;
+    std::optional<std::vector<uint8_t>> read = platform::readFile(sav, platform::kFlagFileCap, &error);
+    // Mended: a device node given as the flag file was replaced by a regular file, and one that could not be
+    // read lost the bytes after its flags; only a missing file starts from nothing.
+    if (!read && !error.missing) {
+        message(sav, "", true, error.text + "; nothing was changed");
+        return 1;
+    }
+    std::vector<uint8_t> old = read.value_or(std::vector<uint8_t>{});
     FlagArray flags{};
     decodeFlags(old, flags);
     flags[size_t(flag)] = on ? -1 : 0;

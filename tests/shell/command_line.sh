@@ -21,6 +21,26 @@ check_refused '--run needs --headless' --run x.run
 check_refused '--game needs a value' --game
 # No display at all: a clear message and exit 1, not an invisible window that runs on.
 game=$(mktemp -d); trap 'rm -rf "$game"' EXIT
+# --game names what is there when it is not a folder.
+touch "$game/a-file"; ln -s loop-b "$game/loop-a"; ln -s loop-a "$game/loop-b"; mkfifo "$game/a-fifo"
+check_refused '"'"$game/a-file"'" is a file, not a folder' --game "$game/a-file"
+check_refused 'is a FIFO, not a folder' --game "$game/a-fifo"
+check_refused 'is a device, not a folder' --game /dev/null
+check_refused 'is a loop of symbolic links' --game "$game/loop-a"
+check_refused 'does not exist' --game "$game/nothing/here"
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir -p "$game/shut/in"; chmod 000 "$game/shut"
+    check_refused 'cannot be read: Permission denied' --game "$game/shut/in"
+    chmod 755 "$game/shut"
+fi
+# The runner's script: a pipe is read to its end, a device or folder is refused at once.
+out=$(timeout 20 "$bin" --headless --mute --game "$game" --run <(printf 'wait 10\nstate\n') 2>/dev/null); code=$?
+[ "$code" -eq 0 ] && grep -q '"Snum"' <<<"$out" || fail "--run from a pipe exited $code: $out"
+for script in /dev/zero "$game"; do
+    out=$(timeout 20 "$bin" --headless --mute --game "$game" --run "$script" 2>&1); code=$?
+    [ "$code" -eq 2 ] || fail "--run $script exited $code, not 2"
+    grep -q "cannot read the runner script $script: .* not a file" <<<"$out" || fail "--run $script: $out"
+done
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$bin" --game "$game" --mute 2>&1); code=$?
 [ "$code" -eq 1 ] || fail "without a display the player exited $code, not 1"
 grep -q "no display to open a window on" <<<"$out" || fail "without a display: $out"

@@ -114,6 +114,28 @@ printf '\xff\xff\x00\x00\x05\x00\xff\xff\x00\x00' > "$work/q.sav"
 [ "$(wc -c < "$work/q.sav")" -eq 492 ] || fail "flags set did not write 492 bytes"
 [ "$(tail -c 2 "$work/q.sav" | od -An -tx1 | tr -d ' ')" = ffff ] || fail "flag 255 not on"
 "$SCN" flags "$work/q.sav" set 5 on 2>/dev/null; [ $? -eq 2 ] || fail "flag 5 accepted"
+# Through a link: the file it names is written and the link stays; a dangling link gets its file.
+mkdir "$work/saves"; cp "$work/q.sav" "$work/saves/real.sav"; ln -s saves/real.sav "$work/link.sav"
+"$SCN" flags "$work/link.sav" set 11 on || fail "flags set through a link"
+[ -L "$work/link.sav" ] || fail "flags set replaced the link"
+"$SCN" flags "$work/saves/real.sav" | grep -qx "11 on" || fail "flags set did not reach the link's file"
+ln -s saves/new.sav "$work/dangling.sav"
+"$SCN" flags "$work/dangling.sav" set 12 on && [ -L "$work/dangling.sav" ] && [ -f "$work/saves/new.sav" ] ||
+    fail "flags set through a dangling link"
+# What is not a file is refused with exit 1 and left as it is; a FIFO does not hang the tool.
+mkfifo "$work/fifo.sav"; ln -s /dev/null "$work/null.sav"
+nodes=("$work/fifo.sav" "$work/null.sav")
+mknod "$work/node.sav" c 1 3 2>/dev/null && nodes+=("$work/node.sav")
+for node in "${nodes[@]}"; do
+    for args in "" "set 10 on"; do
+        # shellcheck disable=SC2086
+        err=$(timeout 20 "$SCN" flags "$node" $args 2>&1 >/dev/null); code=$?
+        [ "$code" -eq 1 ] || fail "flags $node $args exited $code, not 1: $err"
+        case $err in *"is a FIFO, not a file"* | *"is a device, not a file"*) ;; *) fail "flags $node $args: $err" ;; esac
+    done
+done
+[ -p "$work/fifo.sav" ] && [ "$(readlink "$work/null.sav")" = /dev/null ] || fail "flags set changed a FIFO or link"
+[ ! -e "$work/node.sav" ] || [ -c "$work/node.sav" ] || fail "flags set replaced a device node by a file"
 "$SCN" bogus 2>/dev/null; [ $? -eq 2 ] || fail "unknown command not exit 2"
 "$SCN" compile "$work/story.scn" 2>/dev/null; [ $? -eq 2 ] || fail "compile without -o not exit 2"
 

@@ -343,6 +343,7 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
     fluid_settings_t* settings = F().new_settings();
     fluid_synth_t* synth = nullptr;
     std::string used;
+    std::string requestedProblem;  // what is wrong with the soundfont named with --soundfont
     if (settings) {
         // Our mixer pulls the samples and the player is timed by them; no FluidSynth audio driver.
         F().settings_setstr(settings, "player.timing-source", "sample");
@@ -372,28 +373,36 @@ void AudioSystem::Engine::loadSoundfont(const std::string& requested) {
             for (const auto& [id, s] : sequences_) programs.addPiece(s.smf);
         }
         for (const auto& path : candidates) {
-            if (!isRegularFile(path)) continue;
+            if (!isRegularFile(path)) {
+                if (path == requested) requestedProblem = soundfontOpenProblem(path);
+                continue;
+            }
             auto loader = std::make_unique<SoundfontLoader>();
-            if (loader->load(synth, path, programs)) {
+            std::string why;
+            if (loader->load(synth, path, programs, &why)) {
                 used = path;
                 soundfont = std::move(loader);
                 break;
             }
+            if (path == requested) requestedProblem = why;
         }
     }
+    if (requestedProblem.empty()) requestedProblem = "not found";
     if (used.empty()) {
         std::string tried;
         for (const auto& path : candidates) tried += (tried.empty() ? "" : ", ") + path;
+        // What is wrong with the one named, when it is there at all.
+        const std::string named = requested.empty() ? "" : "; " + requested + " " + requestedProblem;
         std::fprintf(stderr,
-                     "morvane: no soundfont found (tried %s); music is silent. Install one "
+                     "morvane: no soundfont found (tried %s)%s; music is silent. Install one "
                      "(sudo apt install timgm6mb-soundfont) or name one with --soundfont FILE\n",
-                     tried.c_str());
+                     tried.c_str(), named.c_str());
         if (synth) F().delete_synth(synth);
         if (settings) F().delete_settings(settings);
         synth = nullptr;
         settings = nullptr;
     } else if (!requested.empty() && used != requested) {
-        std::fprintf(stderr, "morvane: soundfont %s not found or unreadable; using %s\n", requested.c_str(),
+        std::fprintf(stderr, "morvane: soundfont %s %s; using %s\n", requested.c_str(), requestedProblem.c_str(),
                      used.c_str());
     }
     {

@@ -75,13 +75,19 @@ void MediaControl::reportOnce(const std::string& path, const char* what) {
 int32_t MediaControl::open(const MediaCommand& cmd) {
     if (isOpen(cmd.alias)) return kMediaAliasInUse;
     const std::string path = nativePath(cmd.path);
-    auto bytes = readFile(path);
+    // Mended: a sound file that was a device was read until memory ran out, and a FIFO hung the game.
+    const bool sequencer = cmd.type == MediaCommand::DeviceType::Sequencer;
+    FileError why;
+    auto bytes = readFile(path, sequencer ? kMusicCap : kWaveCap, &why);
     if (!bytes) {
-        reportOnce(path, "not found or unreadable");
+        // The reason names the file, as the report does already.
+        std::string_view reason = why.text;
+        if (reason.substr(0, path.size() + 1) == path + " ") reason.remove_prefix(path.size() + 1);
+        reportOnce(path, why.missing ? "not found" : std::string(reason).c_str());
         return kMediaFileNotFound;
     }
     std::unique_ptr<MediaDevice> device;
-    if (cmd.type == MediaCommand::DeviceType::Sequencer) {
+    if (sequencer) {
         auto smf = unwrapMidi(bytes->data(), bytes->size());
         if (!smf) {
             reportOnce(path, "not a MIDI file (format 0 or 1, or RIFF RMID)");

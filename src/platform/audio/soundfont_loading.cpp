@@ -1,6 +1,9 @@
 #include "platform/audio/soundfont_loading.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +21,7 @@ namespace {
 constexpr int kDrumBank = 128;
 constexpr int kDrumChannel = 9;
 // Larger files in the game folder are not music (a piece of a story game is tens of kilobytes).
-constexpr uintmax_t kMaxPieceBytes = 4u << 20;
+constexpr uintmax_t kMaxPieceBytes = kMusicCap.bytes;
 
 // Virtual files by the name FluidSynth is given; it opens them again whenever a preset's samples are
 // first needed, from the thread that renders.
@@ -43,7 +46,10 @@ void* fluidOpen(const char* name) {
         auto it = registry().find(n);
         return it == registry().end() ? nullptr : new Handle{it->second};
     }
-    std::FILE* f = std::fopen(n.c_str(), "rb");
+    // The checked open: a FIFO named as the soundfont must not hang the synthesizer's thread.
+    int fd = openForReading(n, nullptr);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f && fd >= 0) ::close(fd);
     return f ? new Handle{nullptr, 0, f} : nullptr;
 }
 
@@ -80,11 +86,12 @@ int fluidClose(void* handle) {
 }
 
 bool isMidiFile(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    int fd = openForReading(path.string(), nullptr);
+    if (fd < 0) return false;
     uint8_t head[12] = {};
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    const size_t n = got > 0 ? size_t(got) : 0;
     return (n >= 4 && std::memcmp(head, "MThd", 4) == 0) ||
            (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
 }
@@ -102,7 +109,7 @@ void MusicPrograms::addFolder(const std::string& folder) {
         std::error_code fileError;
         if (!entry.is_regular_file(fileError) || entry.file_size(fileError) > kMaxPieceBytes || fileError) continue;
         if (!isMidiFile(entry.path())) continue;
-        std::optional<std::vector<uint8_t>> bytes = readFile(entry.path().string());
+        std::optional<std::vector<uint8_t>> bytes = readFile(entry.path().string(), kMusicCap);
         if (!bytes) continue;
         if (auto smf = unwrapMidi(bytes->data(), bytes->size())) addPiece(*smf);
     }
@@ -127,14 +134,47 @@ SoundfontLoader::~SoundfontLoader() {
     for (const auto& name : names_) registry().erase(name);
 }
 
-bool SoundfontLoader::load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs) {
-    file_ = SoundfontSubset::open(path);
-    if (file_ && loadPresets(synth, [&programs](int bank, int program) { return programs.keeps(bank, program); }, true)) {
+std::string soundfontOpenProblem(const std::string& path) {
+    FileError error;
+    uint64_t size = 0;
+    int fd = openForReading(path, &error, false, &size);
+    if (fd >= 0) {
+        ::close(fd);
+        if (size <= kSoundfontCap.bytes) return {};
+        error.text = overCapText(path, size, kSoundfontCap);
+    }
+    if (error.missing) return "not found";
+    if (error.errorNumber != 0 && error.errorNumber != ELOOP)
+        return std::string("cannot be read: ") + std::strerror(error.errorNumber);
+    // The sentence names the file first; the caller's message does that already.
+    std::string text = error.text;
+    if (text.compare(0, path.size() + 1, path + " ") == 0) text.erase(0, path.size() + 1);
+    return text;
+}
+
+bool SoundfontLoader::load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs,
+                           std::string* why) {
+    auto fail = [why](std::string problem) {
+        if (why) *why = std::move(problem);
+        return false;
+    };
+    // Mended: a damaged soundfont was reported as "not found or unreadable"; the message says which.
+    if (std::string problem = soundfontOpenProblem(path); !problem.empty()) return fail(problem);
+    std::string damage;
+    file_ = SoundfontSubset::open(path, &damage);
+    const bool wellFormed = file_.has_value();
+    const auto keep = [&programs](int bank, int program) { return programs.keeps(bank, program); };
+    if (file_ && loadPresets(synth, keep, true)) {
         loaded_ = programs;
         return true;
     }
     file_.reset();
-    return fluid::api()->synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED;
+    if (fluid::api()->synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) return true;
+    if (wellFormed) return fail("was refused by the synthesizer");
+    // Damage the reader finds at an end: most likely a file cut short in copying.
+    const bool cutShort = damage.find("past the end") != std::string::npos ||
+                          damage.find("too short") != std::string::npos || damage.find("missing") != std::string::npos;
+    return fail(std::string(cutShort ? "is cut short or damaged: " : "is damaged: ") + damage);
 }
 
 void SoundfontLoader::addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf) {

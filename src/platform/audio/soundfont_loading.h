@@ -29,6 +29,10 @@ struct MusicPrograms {
     bool keeps(int bank, int program) const;
 };
 
+// What keeps path from being opened as a soundfont at all ("not found", "cannot be read: <reason>", "is a
+// folder, not a file", over the size a RIFF file can have); empty when it can be opened.
+std::string soundfontOpenProblem(const std::string& path);
+
 // One soundfont loaded as subsets into one synthesizer.
 class SoundfontLoader {
 public:
@@ -36,9 +40,10 @@ public:
     static void install(fluid_settings_t* settings, fluid_synth_t* synth);
 
     ~SoundfontLoader();
-    // Loads the presets programs keeps from path; false when FluidSynth refuses the file. A file our
-    // reader does not take as a well-formed SF2 is handed to FluidSynth whole.
-    bool load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs);
+    // Loads the presets programs keeps from path; false when FluidSynth refuses the file, with what is
+    // wrong in *why ("not found", "cannot be read: ...", "is a FIFO, not a file", "is damaged: ..."). A file
+    // our reader does not take as a well-formed SF2 is handed to FluidSynth whole.
+    bool load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs, std::string* why = nullptr);
     // Adds the presets of programs in piece that are not loaded yet (nothing when the whole file was).
     void addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf);
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace platform {
 
 class SoundfontSource {
@@ -136,18 +138,21 @@ bool VirtualFile::read(uint64_t offset, void* out, size_t n) const {
 }
 
 std::optional<SoundfontSubset> SoundfontSubset::open(const std::string& path, std::string* why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    FileError error;
+    uint64_t size = 0;
+    int fd = openForReading(path, &error, false, &size);
     if (fd < 0) {
-        if (why) *why = std::string("cannot open the file: ") + std::strerror(errno);
+        if (why)
+            *why = error.errorNumber ? std::string("cannot open the file: ") + std::strerror(error.errorNumber)
+                                     : error.text;
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (size > kSoundfontCap.bytes) {
         ::close(fd);
-        if (why) *why = "not a regular file";
+        if (why) *why = overCapText(path, size, kSoundfontCap);
         return std::nullopt;
     }
-    return parse(std::make_shared<FileSource>(fd, static_cast<uint64_t>(st.st_size)), why);
+    return parse(std::make_shared<FileSource>(fd, size), why);
 }
 
 std::optional<SoundfontSubset> SoundfontSubset::openBytes(std::vector<uint8_t> bytes, std::string* why) {
