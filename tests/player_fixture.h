@@ -72,7 +72,7 @@ public:
     }
     // Types until the line is complete.
     void typeAll() {
-        for (int guard = 0; f().CharPos >= 1 && guard < 10000; ++guard) f().Timer1_Timer();
+        for (int guard = 0; f().CharPos >= 1 && guard < 100000; ++guard) f().Timer1_Timer();
     }
     void click(Point p) { host().click(p.x, p.y); }
     void move(Point p) { host().move(p.x, p.y); }

@@ -1,6 +1,7 @@
 // The scene step: which record each command acts on, the conversions, and the cases the scenario leaves
 // open (choices without a bar, values that are no number, running past the table).
 
+#include <algorithm>
 #include <functional>
 
 #include "player/choice_text.h"
@@ -241,17 +242,18 @@ TEST_F(PlayerSceneStep, EachCommandOnTheRightRecord) {
              EXPECT_EQ(f.Snum, 1001);
              EXPECT_EQ(f.Label5.caption(), u"kept");
          }},
-        {"a GOTO to a label nobody carries ends the story",
-         [](PlayerTest&, frmTextLoad& f) {
+        {"a GOTO to a label nobody carries ends the step, and the story goes on",
+         [](PlayerTest& t, frmTextLoad& f) {
              f.SceneTable(3).GotoOn = -1;
              f.SceneTable(3).GotoLabel = u"NOWHERE";
+             t.text(4, u"続き");
              f.Snum = 3;
          },
          [](frmTextLoad& f, const Log&) {
-             EXPECT_GT(f.Snum, 1000);
-             const int16_t past = f.Snum;
+             EXPECT_EQ(f.Snum, 4);
              f.NextScene();
-             EXPECT_EQ(f.Snum, past);
+             EXPECT_EQ(f.Snum, 5);
+             EXPECT_EQ(f.CharPos, 1);
          }},
     };
     for (const StepCase& c : cases) {
@@ -262,6 +264,143 @@ TEST_F(PlayerSceneStep, EachCommandOnTheRightRecord) {
         f().NextScene();
         c.check(f(), media());
     }
+}
+
+// A jump whose label no record carries is not made: the step ends on the record that jumps, showing
+// nothing more of it, and Snum goes one past that record.
+TEST_F(PlayerSceneStep, JumpToAMissingLabelEndsTheStepOnItsRecord) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayerTest&, frmTextLoad&)> setUp;  // from Snum 3; record 7 carries the label L
+        int16_t snum;                                          // after the step
+    };
+    // Everything a record could show, so that a step that goes on shows something.
+    auto full = [](PlayerTest& t, int i) {
+        t.text(i, u"見えないはず");
+        t.record(i).WaveOn = -1;
+        t.record(i).Wave = u"1";
+        t.record(i).MidiOn = -1;
+        t.record(i).Midi = u"5";
+    };
+    const std::vector<Case> cases = {
+        {"GOTO",
+         [&](PlayerTest& t, frmTextLoad& f) {
+             full(t, 3);
+             f.SceneTable(3).GotoOn = -1;
+             f.SceneTable(3).GotoLabel = u"NOWHERE";
+         },
+         4},
+        {"FLAG jump: the record's GOTO is not made either",
+         [&](PlayerTest& t, frmTextLoad& f) {
+             full(t, 3);
+             f.Flags[12] = -1;
+             f.SceneTable(3).FlagOn = -1;
+             f.SceneTable(3).Flag = u"12|ON|NOWHERE";
+             f.SceneTable(3).GotoOn = -1;
+             f.SceneTable(3).GotoLabel = u"L";
+             full(t, 8);
+         },
+         4},
+        {"FLAG jump that lands on a record whose GOTO misses",
+         [&](PlayerTest& t, frmTextLoad& f) {
+             f.Flags[12] = -1;
+             f.SceneTable(3).FlagOn = -1;
+             f.SceneTable(3).Flag = u"12|ON|L";
+             full(t, 8);
+             f.SceneTable(8).GotoOn = -1;
+             f.SceneTable(8).GotoLabel = u"NOWHERE";
+         },
+         9},
+        {"GOTO of a record with choices: no choices go up",
+         [&](PlayerTest& t, frmTextLoad& f) {
+             t.choices(3, u"はい|L", u"いいえ|L", u"やめる|L");
+             f.SceneTable(3).GotoOn = -1;
+             f.SceneTable(3).GotoLabel = u"NOWHERE";
+         },
+         4},
+        {"choices of the step before leave the screen",
+         [&](PlayerTest&, frmTextLoad& f) {
+             f.ChoiceWait = -1;
+             f.Label3.setEnabled(true);
+             f.Label3.setCaption(u"いいえ");
+             f.SceneTable(3).GotoOn = -1;
+             f.SceneTable(3).GotoLabel = u"NOWHERE";
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        record(7).Label = u"L";
+        c.setUp(*this, f());
+        text(c.snum, u"次の場面");
+        f().Snum = 3;
+        media();
+        testing::internal::CaptureStderr();
+        f().NextScene();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f().Snum, c.snum);
+        EXPECT_EQ(f().CharPos, 0);
+        EXPECT_TRUE(media().empty());
+        EXPECT_EQ(f().ChoiceWait, 0);
+        EXPECT_FALSE(f().Label2.enabled() || f().Label3.enabled() || f().Label4.enabled());
+        EXPECT_EQ(f().Label3.caption(), u"");
+        // One line, naming the label.
+        EXPECT_NE(err.find("\"NOWHERE\""), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        // The next click goes on with the story.
+        click(kTextWindow);
+        EXPECT_EQ(f().Snum, c.snum + 1);
+        EXPECT_EQ(f().CharPos, 1);
+    }
+}
+
+// A choice record whose choices are all empty (a lone "SELECT1:" line) waited for ever for a click on no
+// choice. It plays as a record without choices.
+TEST_F(PlayerSceneStep, ChoiceRecordWithoutAnyChoicePlaysAsOneWithout) {
+    game->dir.write("story.scn", [] {
+        const std::string script = "*\nTEXT: before\n*\nSELECT1:\nTEXT: after\nWAVE: 1\n*\nTEXT: next\n*\n";
+        return std::vector<uint8_t>(script.begin(), script.end());
+    }());
+    f().ParseScript(u"story.scn");
+    ASSERT_EQ(record(2).SelectOn, -1);
+    ASSERT_EQ(record(2).Select1, u"");
+
+    click(kTextWindow);  // record 1
+    typeAll();
+    // Esc with the choice record next: it has nothing to offer, so the line before shows as usual.
+    host().key(platform::KeyEscape);
+    EXPECT_EQ(f().Label5.caption(), u"before");
+    host().key(platform::KeyEscape);
+    EXPECT_EQ(f().CharPos, 1);
+    typeAll();
+
+    media();
+    testing::internal::CaptureStderr();
+    click(kTextWindow);  // record 2
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f().ChoiceWait, 0);
+    EXPECT_EQ(f().Snum, 3);
+    EXPECT_EQ(f().CharPos, 1);
+    EXPECT_FALSE(f().Label2.enabled() || f().Label3.enabled() || f().Label4.enabled());
+    EXPECT_TRUE(playsSpon(media()));
+    EXPECT_NE(err.find("record 2"), std::string::npos) << err;
+    EXPECT_EQ(err.find("record 2"), err.rfind("record 2")) << err;  // one line (the sound files are missing)
+    typeAll();
+    EXPECT_EQ(f().CharPos, -1);
+
+    // In instant mode, as any record without choices: its text in the instant label, which takes clicks.
+    restart();
+    f().mnuTxtSpeed.checked = true;
+    record(1).SelectOn = -1;
+    text(1, u"いま");
+    testing::internal::CaptureStderr();
+    f().NextScene();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f().Label5.caption(), u"いま");
+    EXPECT_TRUE(f().Label5.enabled());
+    click(kChoice1);  // where a choice would be
+    EXPECT_EQ(f().Snum, 3);
 }
 
 TEST_F(PlayerSceneStep, GuardsChangeNothing) {

@@ -75,6 +75,58 @@ TEST_F(PlayerTextWindow, EmptyTextCompletesAtTheFirstTick) {
     EXPECT_EQ(f().CharPos, -1);
 }
 
+// CharPos is an Integer; a text longer than 32767 characters is still typed to its end on the timer, with
+// CharPos holding at 32767 ("typing") past that, and then the marker blinks.
+TEST_F(PlayerTextWindow, TextLongerThanCharPosIsTypedToItsEnd) {
+    constexpr int kLength = 40000;  // 1600 lines of 25 full-width characters
+    text(1, fullWidth(kLength));
+    f().NextScene();
+    int ticks = 0;
+    double lastX = 0, lastY = 0;
+    int16_t highest = 0;
+    while (f().CharPos >= 1 && ticks <= kLength + 10) {
+        lastX = f().Picture1.CurrentX;
+        lastY = f().Picture1.CurrentY;
+        highest = std::max(highest, f().CharPos);
+        if (ticks == 35000) {
+            click(kTextWindow);  // still typing: the step refuses
+            EXPECT_EQ(f().Snum, 2);
+        }
+        host().advance(5);
+        ++ticks;
+    }
+    EXPECT_EQ(f().CharPos, -1);
+    EXPECT_EQ(highest, 32767);
+    EXPECT_EQ(ticks, kLength + 1);  // one character per tick, and the tick that completes the line
+    // The last character is the 25th of line 1600.
+    EXPECT_EQ(lastY, 24 * (kLength / 25 - 1));
+    EXPECT_EQ(lastX, 24 * 25);
+    host().advance(600);
+    bool shown = false;
+    for (int k = 0; k < 2; ++k, host().advance(300)) shown = shown || f().Label1.visible();
+    EXPECT_TRUE(shown);
+    click(kTextWindow);
+    EXPECT_EQ(f().Snum, 3);
+}
+
+// Past 32767 characters the mode switch still types the text again from its first character.
+TEST_F(PlayerTextWindow, TypewriterRestartsPastCharPosRange) {
+    text(1, fullWidth(33000));
+    f().NextScene();
+    for (int k = 0; k < 32900; ++k) f().Timer1_Timer();
+    ASSERT_EQ(f().CharPos, 32767);
+    host().key(platform::KeyEscape);
+    EXPECT_EQ(f().CharPos, 0);
+    host().key(platform::KeyEscape);
+    EXPECT_EQ(f().CharPos, 1);
+    f().Timer1_Timer();
+    EXPECT_EQ(f().CharPos, 2);
+    EXPECT_EQ(f().Picture1.CurrentX, 24);
+    EXPECT_EQ(f().Picture1.CurrentY, 0);
+    typeAll();
+    EXPECT_EQ(f().CharPos, -1);
+}
+
 TEST_F(PlayerTextWindow, MarkerBlinksOnlyOnACompletedLine) {
     f().CharPos = -1;
     f().Timer4_Timer();
@@ -208,6 +260,76 @@ TEST_F(PlayerChoices, ChoicesWithAScreenCommandJumpByTheirOwnLabels) {
     f().FadeMode = 0;  // the fade has completed
     click(kChoice2);
     EXPECT_EQ(f().Snum, 8);
+}
+
+// A choice whose label no record carries: the jump is not made, that choice can no longer be chosen (its
+// caption stays), the others still can; with none left the record counts as one without choices.
+TEST_F(PlayerChoices, ChoiceToAMissingLabelIsWithdrawn) {
+    restart();
+    choices(2, u"はい|GONE", u"いいえ|NO", u"やめる|LOST");
+    record(6).Label = u"NO";
+    text(7, u"いいえの道");
+    text(3, u"選択の後");
+    f().Snum = 2;
+    f().NextScene();
+
+    testing::internal::CaptureStderr();
+    click(kChoice1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"GONE\""), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(f().Snum, 2);
+    EXPECT_EQ(f().ChoiceWait, -1);
+    EXPECT_FALSE(f().Label2.enabled());
+    EXPECT_EQ(f().Label2.caption(), u"はい");
+    EXPECT_TRUE(f().Label3.enabled() && f().Label4.enabled());
+    // Its place now lets the click through, and that does not step while choices show.
+    click(kChoice1);
+    host().key(platform::KeyReturn);
+    EXPECT_EQ(f().Snum, 2);
+    // Another choice still goes.
+    click(kChoice2);
+    EXPECT_EQ(f().Snum, 8);
+    EXPECT_EQ(f().ChoiceWait, 0);
+
+    // All of them missing: after the last one the choices go, and the next click steps the record after.
+    restart();
+    choices(2, u"はい|GONE", u"", u"やめる|LOST");  // a missing choice is not offered at all
+    text(3, u"選択の後");
+    f().Snum = 2;
+    f().NextScene();
+    testing::internal::CaptureStderr();
+    click(kChoice1);
+    EXPECT_EQ(f().ChoiceWait, -1);
+    click(kChoice3);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f().ChoiceWait, 0);
+    EXPECT_EQ(f().Snum, 3);
+    EXPECT_FALSE(f().Label2.enabled() || f().Label3.enabled() || f().Label4.enabled());
+    EXPECT_EQ(f().Label2.caption(), u"");
+    EXPECT_EQ(f().Label4.caption(), u"");
+    click(kTextWindow);
+    EXPECT_EQ(f().Snum, 4);
+    EXPECT_EQ(f().CharPos, 1);
+}
+
+// A choice that jumps to a record whose own GOTO misses: that step ends at once, and the choices leave.
+TEST_F(PlayerChoices, ChoiceLandingOnAMissingGotoTakesTheChoicesAway) {
+    record(5).GotoOn = -1;
+    record(5).GotoLabel = u"NOWHERE";
+    testing::internal::CaptureStderr();
+    click(kChoice1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f().Snum, 6);
+    EXPECT_EQ(f().ChoiceWait, 0);
+    EXPECT_EQ(f().CharPos, 0);
+    EXPECT_FALSE(f().Label2.enabled() || f().Label3.enabled() || f().Label4.enabled());
+    EXPECT_EQ(f().Label2.caption(), u"");
+    click(kTextWindow);  // record 6, which only carries the label NO
+    EXPECT_EQ(f().Snum, 7);
+    click(kTextWindow);
+    EXPECT_EQ(f().Snum, 8);
+    EXPECT_EQ(f().CharPos, 1);
 }
 
 TEST_F(PlayerChoices, HighlightFollowsTheMouseOnAllThreeLabels) {

@@ -31,22 +31,26 @@ TEST(SnumChange, LabelLookup) {
     for (int i = 1; i <= 1000; ++i)
         if (i != 4 && i != 9 && i != 6) t(i).Label = u"X" + std::u16string(1, char16_t(u'0' + i % 10)) + u"-" + std::u16string(1, char16_t(i));
     t(3).Label = u"";
+    t(1000).Label = u"LAST";
 
     struct Case {
         std::u16string label;
-        int16_t result;
+        int16_t result;  // 77: not found, the jump is not made and Snum stays
     } cases[] = {
         {u"A", 5},        // the first of two, one past it
         {u"", 4},         // the empty text matches the first empty label from 1 on
-        {u"ZERO", 1001},  // record 0 is never searched
-        {u"LOWER", 1001}, // no folding of case
+        {u"ZERO", 77},    // record 0 is never searched
+        {u"LOWER", 77},   // no folding of case
         {u"lower", 7},
-        {u"NONE", 1001},  // nothing from 1 to 1000: one past the table
+        {u"NONE", 77},    // nothing from 1 to 1000
+        {u"LAST", 1001},  // found on the last record: one past the table
     };
     for (const Case& c : cases) {
         f.form->Snum = 77;
+        f.form->LabelMissing = c.result != 77;
         EXPECT_EQ(f.form->SnumChange(c.label), c.result) << platform::toUtf8(c.label);
         EXPECT_EQ(f.form->Snum, c.result);
+        EXPECT_EQ(f.form->LabelMissing, c.result == 77) << platform::toUtf8(c.label);
     }
     // Passing a member of the table works on a copy.
     EXPECT_EQ(f.form->SnumChange(t(4).Label), 5);

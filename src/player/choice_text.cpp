@@ -10,4 +10,8 @@ ChoiceParts splitAtBar(std::u16string_view choice) {
     return {std::u16string(choice.substr(0, bar)), std::u16string(choice.substr(bar + 1))};
 }
 
+bool offersChoices(const SceneRecord& record) {
+    return record.SelectOn == -1 && (!record.Select1.empty() || !record.Select2.empty() || !record.Select3.empty());
+}
+
 }  // namespace morvane

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "scenario/scene_record.h"
+
 namespace morvane {
 
 struct ChoiceParts {
@@ -14,5 +16,9 @@ struct ChoiceParts {
 // Splits a choice at its first "|". A choice without a bar is all caption with an empty target, the same
 // as a choice that ends in a bar.
 ChoiceParts splitAtBar(std::u16string_view choice);
+
+// The record puts choices up: SelectOn is set and at least one of its three choices is not empty. A record
+// whose choices are all empty is played as one without choices.
+bool offersChoices(const SceneRecord& record);
 
 }  // namespace morvane

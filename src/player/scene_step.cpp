@@ -30,15 +30,33 @@ bool sceneStepRefuses(const frmTextLoad& form) {
     return false;
 }
 
+void hideChoices(frmTextLoad& form) {
+    if (form.mnuTxtSpeed.checked) form.Label5.setEnabled(true);
+    form.Label2.setEnabled(false);
+    form.Label3.setEnabled(false);
+    form.Label4.setEnabled(false);
+    form.Label2.setCaption(u"");
+    form.Label3.setCaption(u"");
+    form.Label4.setCaption(u"");
+}
+
+void advanceSnum(frmTextLoad& form) {
+    form.Snum = int16_t(form.Snum + 1);
+    if (form.Snum == SceneTableArray::kLast + 1)
+        diagnostic("the story ran past record 1000 without an end marker; the scene no longer steps");
+}
+
 void frmTextLoad::NextScene() {
     // 1. Guards.
     if (sceneStepRefuses(*this)) return;
 
-    // Moves Snum one on; says so once when that leaves the table.
-    auto advance = [this] {
-        Snum = int16_t(Snum + 1);
-        if (Snum == SceneTableArray::kLast + 1)
-            diagnostic("the story ran past record 1000 without an end marker; the scene no longer steps");
+    auto advance = [this] { advanceSnum(*this); };
+    // Mended: a jump to a label that no record carries sent the original past the table's end. The jump is
+    // not made and the step ends on the record that jumps: nothing more of it is played, choices left from
+    // before go, and Snum moves one on so that the next click goes on with the story.
+    auto endAtMissingLabel = [this, &advance] {
+        hideChoices(*this);
+        advance();
     };
 
     // 2-3.
@@ -54,11 +72,28 @@ void frmTextLoad::NextScene() {
     }
 
     // 5-6. Flag command, then the jump of the record reached.
+    LabelMissing = false;
     if (SceneTable(Snum).FlagOn == -1) DoFlag();
-    if (SceneTable(Snum).GotoOn == -1) Snum = SnumChange(SceneTable(Snum).GotoLabel);
+    if (LabelMissing) {
+        endAtMissingLabel();
+        return;
+    }
+    if (SceneTable(Snum).GotoOn == -1) {
+        const int16_t target = SnumChange(SceneTable(Snum).GotoLabel);
+        if (LabelMissing) {
+            endAtMissingLabel();
+            return;
+        }
+        Snum = target;
+    }
 
     // 7. Choices, or none.
-    if (SceneTable(Snum).SelectOn == -1) {
+    // Mended: a record with SelectOn but no choice that is not empty (a lone "SELECT1:" line) put up no
+    // choice to click and yet waited for one, for ever. It is played as a record without choices.
+    if (SceneTable(Snum).SelectOn == -1 && !offersChoices(SceneTable(Snum)))
+        diagnostic("record " + std::to_string(Snum) +
+                   ": SELECT is given but all three choices are empty; the record is played without choices");
+    if (offersChoices(SceneTable(Snum))) {
         Label5.setEnabled(false);
         platform::Label* labels[] = {&Label2, &Label3, &Label4};
         SceneRecord& record = SceneTable(Snum);
@@ -74,13 +109,7 @@ void frmTextLoad::NextScene() {
         }
         ChoiceWait = -1;
     } else {
-        if (mnuTxtSpeed.checked) Label5.setEnabled(true);
-        Label2.setEnabled(false);
-        Label3.setEnabled(false);
-        Label4.setEnabled(false);
-        Label2.setCaption(u"");
-        Label3.setCaption(u"");
-        Label4.setCaption(u"");
+        hideChoices(*this);
     }
 
     // 8. Screen command: these end the step.

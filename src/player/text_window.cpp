@@ -1,8 +1,11 @@
 // The text window: the typewriter, the "▼" marker, the switch between typed and instant text, and the
 // choice lines with their highlight and their clicks.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "shell/frmTextLoad.h"
 
@@ -12,12 +15,26 @@ namespace {
 
 constexpr platform::Pixel kChoiceHighlight = platform::rgb(255, 0, 0);
 constexpr platform::Pixel kChoicePlain = platform::rgb(0, 0, 0);
+// The largest CharPos; TypingPos counts on past it.
+constexpr int32_t kCharPosCap = std::numeric_limits<int16_t>::max();
 
 // Every highlight handler sets all three choices, always in this order.
 void colourChoices(frmTextLoad& form, platform::Pixel first, platform::Pixel second, platform::Pixel third) {
     form.Label2.setForeColor(first);
     form.Label3.setForeColor(second);
     form.Label4.setForeColor(third);
+}
+
+// Mended: a choice whose label no record carried sent the original past the table's end, its choices left on
+// screen for good. The jump is not made; the choice can no longer be chosen (its caption stays) and the
+// others still can. Once none can, the choices go and the record counts as one without choices.
+void withdrawChoice(frmTextLoad& form, int n) {
+    platform::Label& clicked = n == 1 ? form.Label2 : n == 2 ? form.Label3 : form.Label4;
+    clicked.setEnabled(false);
+    if (form.Label2.enabled() || form.Label3.enabled() || form.Label4.enabled()) return;
+    form.ChoiceWait = 0;
+    hideChoices(form);
+    advanceSnum(form);
 }
 
 // A click on choice n (1 ... 3) of the record at Snum: jump to its label, then step.
@@ -29,7 +46,12 @@ void chooseChoice(frmTextLoad& form, int n) {
     if (sceneStepRefuses(form)) return;
     const SceneRecord& record = form.SceneTable(form.Snum);
     const std::u16string& target = n == 1 ? record.Select1Label : n == 2 ? record.Select2Label : record.Select3Label;
-    form.Snum = form.SnumChange(target);
+    const int16_t to = form.SnumChange(target);
+    if (form.LabelMissing) {
+        withdrawChoice(form, n);
+        return;
+    }
+    form.Snum = to;
     form.NextScene();
 }
 
@@ -39,9 +61,16 @@ void frmTextLoad::Timer1_Timer() {
     if (CharPos < 1) return;
     Label1.setVisible(false);
 
+    // Mended: CharPos is an Integer, and past 32767 characters the original's position wrapped to -32768:
+    // typing stopped silently and the marker never came. The position is counted in TypingPos; CharPos
+    // follows it and holds at 32767 ("typing") beyond. A CharPos that another handler set (1 to start a line)
+    // differs from what TypingPos would give and starts TypingPos there.
+    if (CharPos != std::min(TypingPos, kCharPosCap)) TypingPos = CharPos;
+
     const std::u16string& text = SceneTable(Snum - 1).Text;
-    if (size_t(CharPos) > text.size()) {
+    if (size_t(TypingPos) > text.size()) {
         CharPos = -1;
+        TypingPos = 0;
         Picture1.CurrentX = 0;
         Picture1.CurrentY = 0;
         return;
@@ -49,7 +78,7 @@ void frmTextLoad::Timer1_Timer() {
 
     const platform::Pixel kept = Picture1.foreColor();
     const double x0 = std::nearbyint(Picture1.CurrentX);
-    const std::u16string_view character = std::u16string_view(text).substr(size_t(CharPos) - 1, 1);
+    const std::u16string_view character = std::u16string_view(text).substr(size_t(TypingPos) - 1, 1);
 
     // The measuring print: invisible, it only moves x.
     Picture1.setForeColor(Picture1.backColor());
@@ -61,7 +90,8 @@ void frmTextLoad::Timer1_Timer() {
 
     Picture1.setForeColor(kept);
     Picture1.Print(character);
-    CharPos = int16_t(CharPos + 1);
+    TypingPos += 1;
+    CharPos = int16_t(std::min(TypingPos, kCharPosCap));
 }
 
 void frmTextLoad::Timer4_Timer() {
@@ -77,7 +107,7 @@ void frmTextLoad::mnuTxtSpeed_Click() {
         mnuTxtSpeed.checked = true;
         CharPos = 0;
         Picture1.Cls();
-        if (SceneTable(Snum).SelectOn != -1) {
+        if (!offersChoices(SceneTable(Snum))) {
             Label5.setEnabled(true);
             Label5.setCaption(SceneTable(Snum - 1).Text);
         }
@@ -86,7 +116,7 @@ void frmTextLoad::mnuTxtSpeed_Click() {
         mnuTxtSpeed.checked = false;
         Label5.setCaption(u"");
         Label5.setEnabled(false);
-        CharPos = SceneTable(Snum).SelectOn == -1 ? int16_t(-1) : int16_t(1);
+        CharPos = offersChoices(SceneTable(Snum)) ? int16_t(-1) : int16_t(1);
     }
 }
 

@@ -24,17 +24,21 @@ std::string native(const std::u16string& path) { return platform::nativePath(pla
 }  // namespace
 
 int16_t frmTextLoad::SnumChange(std::u16string aString) {
+    const int16_t from = Snum;
+    LabelMissing = false;
     Snum = 1;
     bool found = false;
     while (!found) {
         if (SceneTable(Snum).Label == aString) found = true;
         Snum = int16_t(Snum + 1);
-        // Mended: the original searched on past the table's end when no record carried the label. The
-        // search stops after record 1000 and leaves Snum at 1001, one past the table, which the scene step
-        // treats as the end of the story.
+        // Mended: the original searched on past the table's end when no record carried the label. The search
+        // stops after record 1000 and the jump is not made: Snum goes back to where it was, and the caller
+        // decides how its step goes on.
         if (!found && Snum > SceneTableArray::kLast) {
-            diagnostic("no record from 1 to 1000 carries the label \"" + platform::toUtf8(aString) +
-                       "\"; the jump goes past the end of the table");
+            diagnostic("record " + std::to_string(from) + ": no record from 1 to 1000 carries the label \"" +
+                       platform::toUtf8(aString) + "\"; the jump to it is not made");
+            Snum = from;
+            LabelMissing = true;
             break;
         }
     }

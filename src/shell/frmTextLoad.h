@@ -48,6 +48,11 @@ public:
     int16_t SceneMax = 0;
     // Kept by Form_KeyDown between its calls.
     int16_t KeyBusy = 0;
+    // The position of the character Timer1 types next. CharPos follows it up to 32767 and holds there while a
+    // longer text is typed; a CharPos set elsewhere (1 to start a line) moves it there at the next tick.
+    int32_t TypingPos = 0;
+    // Set by every SnumChange: no record from 1 to 1000 carries the label, so the jump was not made.
+    bool LabelMissing = false;
 
     // ---- Controls, in stacking order (topmost first) ----
     platform::Form Form{"frmTextLoad"};
@@ -85,6 +90,8 @@ public:
     void Form_Load();
 
     // ---- Scenario data (scenario/form_scenario.cpp) ----
+    // One past the first record from 1 whose label is aString, and Snum with it. When none carries it, Snum
+    // stays as it was and is returned, and LabelMissing is set.
     int16_t SnumChange(std::u16string aString);
     void LoadScenario();
     void LoadFlags();
