@@ -1,10 +1,12 @@
-// Picture files: decoded by content, BMP through SDL's own reader and the rest through SDL_image (only
-// decoders and SDL's pixel conversion, never SDL's video); written as BMP by hand and as PNG through
-// SDL_image.
+// Picture files: decoded by content; written as BMP by hand and as PNG through SDL_image. PNG goes to
+// libpng, GIF to giflib, BMPs of packed colours to our own mask conversion (picture_*.cpp), the other
+// BMPs to SDL's own reader and JPEG to SDL_image (only decoders and SDL's pixel conversion, never SDL's
+// video).
 
 #include "platform/picture.h"
 
 #include "platform/files.h"
+#include "platform/picture_codecs.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,8 +22,9 @@ namespace platform {
 
 namespace {
 
-// SDL_image, opened when a picture first needs it: it and the codec libraries it brings (JPEG, PNG, TIFF,
-// WebP, AVIF) take about 5 ms to map, and the game's own pictures, all BMP, never need them.
+// SDL_image, opened when a picture first needs it (a JPEG, or a PNG to write): it and the codec libraries
+// it brings (JPEG, TIFF, WebP, AVIF) take about 5 ms to map, and the game's own pictures, all BMP, never
+// need them.
 struct ImageApi {
     decltype(&::IMG_LoadTyped_RW) loadTyped = nullptr;
     decltype(&::IMG_SavePNG) savePng = nullptr;
@@ -51,9 +54,8 @@ const ImageApi& imageApi() {
 
 namespace {
 
-// Pictures of the game are at most the window's size. A header that declares far more is refused before
-// any decoder allocates for it: a few bytes of a damaged or hostile file must not claim gigabytes.
-constexpr int64_t kMaxPixels = int64_t(1) << 25;
+using codecs::kMaxAllocation;
+using codecs::kMaxPixels;
 
 uint32_t le16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t le32At(const uint8_t* p) { return le16At(p) | le16At(p + 2) << 16; }
@@ -83,9 +85,9 @@ Format bmpFormat(const uint8_t* d, size_t n) {
 }
 
 Format gifFormat(const uint8_t* d, size_t n) {
-    // The decoder takes the first image. It passes over stray bytes before it and mishandles an image
-    // that does not lie inside the logical screen (it frees memory it never allocated), so a file is only
-    // handed on when its blocks up to the first image are well formed and that image fits the screen.
+    // The decoder takes the first image. A file is only handed on when its blocks up to the first image
+    // are well formed, that image lies inside the logical screen and its LZW codes start at a size the
+    // format allows.
     Format f{"GIF"};
     if (n < 13) return f;
     const uint32_t screenW = le16At(d + 6), screenH = le16At(d + 8);
@@ -103,8 +105,14 @@ Format gifFormat(const uint8_t* d, size_t n) {
         return f;
     }
     uint32_t left = le16At(d + i + 1), top = le16At(d + i + 3), w = le16At(d + i + 5), h = le16At(d + i + 7);
-    if (w == 0 || h == 0 || left + w > screenW || top + h > screenH)
+    if (w == 0 || h == 0 || left + w > screenW || top + h > screenH) {
         f.malformed = "the GIF's first image does not lie inside its screen";
+        return f;
+    }
+    size_t codeSizeAt = i + 10 + ((d[i + 9] & 0x80) ? size_t(3) << ((d[i + 9] & 7) + 1) : 0);
+    // A 1-bit image still codes with 2 bits: a smaller size, or one past 8, is damage.
+    if (codeSizeAt < n && (d[codeSizeAt] < 2 || d[codeSizeAt] > 8))
+        f.malformed = "the GIF's LZW code size is not 2 to 8 bits";
     return f;
 }
 
@@ -132,9 +140,8 @@ Format jpegFormat(const uint8_t* d, size_t n) {
 }
 
 // SDL's allocations are capped for the sake of the decoders: a header can declare a size that no
-// look at the file's first bytes sees (a GIF's inner images, say). A refused allocation makes the
-// decoder fail cleanly. The cap is far above anything the window or its pictures need.
-constexpr size_t kMaxAllocation = size_t(kMaxPixels) * 5;
+// look at the file's first bytes sees (a JPEG's later frame, say). A refused allocation makes the
+// decoder fail cleanly.
 
 struct SdlAllocator {
     SDL_malloc_func malloc = nullptr;
@@ -216,39 +223,30 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return bool(out);
 }
 
-}  // namespace
-
-Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
-    auto fail = [error](const std::string& why) -> Picture {
-        if (error) *error = why;
+// Palette, 24-bit and run-length BMPs through SDL's own reader; JPEG through SDL_image.
+Picture decodeWithSdl(const uint8_t* data, size_t size, const char* type, std::string& error) {
+    auto fail = [&error](const std::string& why) -> Picture {
+        error = why;
         return nullptr;
     };
-    if (!data || size == 0) return fail("empty file");
-    if (size > size_t(INT32_MAX)) return fail("file too large");
-    Format format = formatOf(data, size);
-    if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
-    if (format.malformed) return fail(format.malformed);
-    if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
-        return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
-                    " pixels is too large");
     capSdlAllocations();
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return fail(SDL_GetError());
     // SDL_image would hand a BMP to this same reader.
-    const bool bmp = std::strcmp(format.type, "BMP") == 0;
+    const bool bmp = std::strcmp(type, "BMP") == 0;
     const ImageApi* image = bmp ? nullptr : &imageApi();
     if (image && !image->loadTyped) {
         SDL_RWclose(rw);
         return fail(image->why);
     }
-    SDL_Surface* decoded = bmp ? SDL_LoadBMP_RW(rw, 1) : image->loadTyped(rw, 1, format.type);
+    SDL_Surface* decoded = bmp ? SDL_LoadBMP_RW(rw, 1) : image->loadTyped(rw, 1, type);
     if (!decoded) {
         // The decoders' own words for a file that ends early are about "datastreams"; say it plainly.
         std::string why = SDL_GetError();
         if (why.find("reading from datastream") != std::string::npos || why.find("premature") != std::string::npos ||
             why.find("truncated") != std::string::npos)
-            return fail(std::string("the ") + format.type + " picture is cut short or damaged");
-        return fail(std::string("cannot decode the ") + format.type + " picture (" + why + ")");
+            return fail(std::string("the ") + type + " picture is cut short or damaged");
+        return fail(std::string("cannot decode the ") + type + " picture (" + why + ")");
     }
     if (int64_t(decoded->w) * decoded->h > kMaxPixels || decoded->w <= 0 || decoded->h <= 0) {
         SDL_FreeSurface(decoded);
@@ -269,6 +267,34 @@ Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
     if (!converted) return fail("cannot convert the picture (" + why + ")");
     for (Pixel& p : surface->pixels()) p &= 0x00FFFFFFu;
     return surface;
+}
+
+}  // namespace
+
+Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [error](const std::string& why) -> Picture {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!data || size == 0) return fail("empty file");
+    if (size > size_t(INT32_MAX)) return fail("file too large");
+    Format format = formatOf(data, size);
+    if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
+    if (format.malformed) return fail(format.malformed);
+    if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
+        return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
+                    " pixels is too large");
+    std::string why;
+    Picture picture;
+    if (std::strcmp(format.type, "PNG") == 0)
+        picture = codecs::decodePng(data, size, why);
+    else if (std::strcmp(format.type, "GIF") == 0)
+        picture = codecs::decodeGif(data, size, why);
+    else if (std::strcmp(format.type, "BMP") == 0 && codecs::bmpHasMaskedPixels(data, size))
+        picture = codecs::decodeMaskedBmp(data, size, why);
+    else
+        picture = decodeWithSdl(data, size, format.type, why);
+    return picture ? picture : fail(why);
 }
 
 Picture loadPictureFile(const std::string& utf8Name, std::string* error) {
