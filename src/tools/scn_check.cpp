@@ -68,11 +68,12 @@ private:
     void addFile(bool error, std::string text) { fileFindings_.push_back({0, "", error, std::move(text)}); }
 
     int last() const { return std::min<int>(t_.SceneMax, SceneTableArray::kLast); }
-    // SnumChange: one past the first record from 1 whose label matches; 1001 when none does.
+    // SnumChange: one past the first record from 1 whose label matches; -1 when none does (the player then
+    // does not make the jump).
     int target(const std::u16string& label) const {
         for (int i = 1; i <= SceneTableArray::kLast; ++i)
             if (table_(i).Label == label) return i + 1;
-        return SceneTableArray::kLast + 1;
+        return -1;
     }
     std::string inFolder(const std::string& name) const { return platform::nativePath(dir_ + "/" + name); }
 
@@ -98,8 +99,8 @@ void Checker::checkJump(int index, int member, const char* what, const std::u16s
         if (table_(i).Label == label) return;
     std::string text = std::string(what) + " jumps to the label " + q(label) + ", which ";
     if (table_(0).Label == label && !label.empty()) {
-        text += "only record 0 carries (the first \"*\" line); the lookup starts at record 1, so the jump runs past "
-                "the end. Name a later \"*\" line, or put an unnamed \"*\" line first";
+        text += "only record 0 carries (the first \"*\" line); the lookup starts at record 1, so the jump finds "
+                "nothing. Name a later \"*\" line, or put an unnamed \"*\" line first";
     } else {
         text += "no \"*\" line from the second on names; add \"*: " + u8(label) +
                 "\" just before the lines the jump should continue with";
@@ -243,6 +244,9 @@ void Checker::checkValues(int i) {
 
 // Every record that a play from record 1 can reach, as the scene step moves: END ends the story; a FLAG test
 // may jump or not; a GOTO on the record reached; choices go to their labels; anything else to the next record.
+// A jump to a label that no record carries is not made: the step ends and the next one plays the record after
+// the one that jumps; a choice to such a label cannot be chosen, and a record left without a choice to make
+// (or whose choices are all empty) goes on to the next record.
 void Checker::checkPaths() {
     const int lastIndex = last();
     std::vector<char> acted(SceneTableArray::kLast + 2, 0), started(SceneTableArray::kLast + 2, 0);
@@ -271,7 +275,13 @@ void Checker::checkPaths() {
         if (first.FlagOn == -1) {
             std::array<int16_t, 256> none{};
             FlagAction a = evaluateFlagCommand(first.Flag, none);
-            if (a.kind == FlagAction::Jump || a.kind == FlagAction::None) afterFlag.push_back(target(a.label));
+            if (a.kind == FlagAction::Jump || a.kind == FlagAction::None) {
+                const int to = target(a.label);
+                if (to < 0)
+                    push(s, s + 1);
+                else
+                    afterFlag.push_back(to);
+            }
         }
         for (int r1 : afterFlag) {
             if (r1 > lastIndex) {
@@ -280,6 +290,10 @@ void Checker::checkPaths() {
             }
             acted[size_t(r1)] = 1;
             int r2 = table_(r1).GotoOn == -1 ? target(table_(r1).GotoLabel) : r1;
+            if (r2 < 0) {
+                push(r1, r1 + 1);
+                continue;
+            }
             if (r2 > lastIndex) {
                 runsOff.emplace(r1, mGotoLabel);
                 continue;
@@ -291,14 +305,18 @@ void Checker::checkPaths() {
                         ", whose END is skipped: only a step that begins on a record sees its END. Put an empty "
                         "\"*\" line between the label and END");
             const SceneRecord& r = table_(r2);
+            bool choice = false;
             if (r.SelectOn == -1) {
                 for (const std::u16string* sel : {&r.Select1, &r.Select2, &r.Select3}) {
+                    if (sel->empty()) continue;  // not offered
                     size_t bar = sel->find(u'|');
-                    push(r2, target(bar == std::u16string::npos ? *sel : sel->substr(bar + 1)));
+                    const int to = target(bar == std::u16string::npos ? *sel : sel->substr(bar + 1));
+                    if (to < 0) continue;
+                    choice = true;
+                    push(r2, to);
                 }
-            } else {
-                push(r2, r2 + 1);
             }
+            if (!choice) push(r2, r2 + 1);
         }
     }
     if (!endReached)

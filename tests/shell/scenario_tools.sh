@@ -229,10 +229,20 @@ expect :13 error 'SELECT2 "NO BAR" has no "|"'
 expect :11 error 'SELECT3 is missing'
 expect :11 warning 'both text and choices'
 expect "" error 'no record with END'
-expect :5 warning 'records 2 ... 5 are reached by no path'
-expect :3 warning 'step on past its last record'
+# A jump to no label is not made: record 2 is played after record 1, and record 3's choice to TWICE stays.
+expect :15 warning 'records 4 ... 5 are reached by no path'
+case $out in *"3rd.scn:3: warning: the story can step on past"*) fail "a jump to no label taken as the end" ;; esac
 case $out in *"3RD.SCN: warning: "*"differs from the script"*) ;; *) fail "check missed the stale 3RD.SCN" ;; esac
 case $out in *"3rd.scn:2: error: the picture \"ROOM.quv\""*) fail "ROOM.quv should match room.quv" ;; esac
+
+# After a jump to no label the story goes on with the next record, here past the last one.
+runoff=$work/runoff
+mkdir "$runoff"
+printf '*\nTEXT: one\n*\nGOTO: gone\nTEXT: two\n' | script "$runoff/3rd.scn"
+"$SCN" compile "$runoff/3rd.scn" -o "$runoff/3RD.SCN" || fail "compile of the game that runs off"
+out=$("$SCN" check "$runoff" 2>&1)
+expect :4 error 'label "GONE"'
+expect :4 warning 'step on past its last record'
 
 # More than 1000 records.
 big=$work/big
