@@ -254,3 +254,50 @@ TEST(PictureName, Rule) {
     };
     for (auto& c : cases) EXPECT_EQ(pictureName(c.v, u".quv"), c.stored) << platform::toUtf8(c.v);
 }
+
+// The keyword table that the parser applies and the decompiler writes back from: each key, the members its
+// line sets (by name), and how " room Ab " is stored.
+TEST(ScriptKeywords, EachLineSetsTheMembersTheTableNames) {
+    struct Case {
+        std::u16string_view key;
+        const char* on;     // the switch set to -1, or ""
+        const char* value;  // the member that takes the value, or ""
+        std::u16string_view stored;
+    };
+    const Case cases[] = {
+        {u"GRP", "", "Grp", u"ROOM AB.quv"},         {u"CG", "", "Cg", u"ROOM AB.quv"},
+        {u"GCLS", "", "Gcls", u"room Ab"},           {u"CHRGCLS", "ChrGclsOn", "", u""},
+        {u"CHR", "ChrOn", "Chr", u"ROOM AB"},        {u"MIDI", "MidiOn", "Midi", u"ROOM AB"},
+        {u"WAVE", "WaveOn", "Wave", u"room Ab"},     {u"TEXT", "TextOn", "Text", u"room Ab"},
+        {u"SELECT1", "SelectOn", "Select1", u"ROOM AB"}, {u"SELECT2", "SelectOn", "Select2", u"ROOM AB"},
+        {u"SELECT3", "SelectOn", "Select3", u"ROOM AB"}, {u"FLAG", "FlagOn", "Flag", u"ROOM AB"},
+        {u"GOTO", "GotoOn", "GotoLabel", u"ROOM AB"}, {u"END", "EndOn", "", u""},
+        {u"*", "", "Label", u"ROOM AB"},
+    };
+    const auto keywords = scriptKeywords();
+    ASSERT_EQ(keywords.size(), std::size(cases));  // in the order the decompiler writes them
+    const auto& members = sceneRecordMembers();
+    const auto name = [&](int m) { return m < 0 ? std::string() : std::string(members[size_t(m)].name); };
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(platform::toUtf8(std::u16string(c.key)));
+        EXPECT_EQ(keywords[k].key, c.key);
+        EXPECT_EQ(name(keywords[k].on), c.on);
+        EXPECT_EQ(name(keywords[k].value), c.value);
+
+        // Parsing the line sets exactly those members, and notes its line for them.
+        Parsed p = parse("\r\n" + platform::toUtf8(std::u16string(c.key)) + ": room Ab \r\n");
+        SceneRecord expected;
+        for (size_t m = 0; m < members.size(); ++m) {
+            const std::string member = members[m].name;
+            if (member == c.on) expected.*(members[m].integer) = -1;
+            if (member == c.value) expected.*(members[m].text) = std::u16string(c.stored);
+            const bool set = member == c.on || member == c.value;
+            EXPECT_EQ(p.report.records[0].memberLines[m], set ? 2 : 0) << member;
+        }
+        EXPECT_EQ((*p.table)(0), expected);
+        if (keywords[k].value >= 0) {
+            EXPECT_EQ(storedValue(keywords[k].stored, u" room Ab ", u".quv"), c.stored);
+        }
+    }
+}

@@ -48,96 +48,56 @@ std::u16string pictureName(std::u16string v, const std::u16string& PicExt) {
 
 namespace {
 
-// Member positions in file order, for the source lines.
+// Member positions in file order, as in sceneRecordMembers().
 enum Member : int {
     mLabel = 0, mTextOn, mText, mGrp, mGotoLabel, mGotoOn, mGcls, mChrGclsOn, mCg, mSelect1, mSelect2, mSelect3,
     mSelectOn, mSelect1Label, mSelect2Label, mSelect3Label, mChr, mReserved, mChrOn, mMidi, mMidiOn, mWave, mWaveOn,
     mFlag, mFlagOn, mEndOn
 };
 
-using Apply = void (*)(SceneRecord&, const std::u16string& value, const std::u16string& PicExt);
-
-struct Keyword {
-    std::u16string_view key;
-    Apply apply;
-    std::initializer_list<int> members;
+// Keys are matched whole, so the order here is only the order in which the decompiler writes them.
+const ScriptKeyword kKeywords[] = {
+    {u"GRP", -1, mGrp, StoredAs::Picture},
+    {u"CG", -1, mCg, StoredAs::Picture},
+    {u"GCLS", -1, mGcls, StoredAs::Kept},
+    {u"CHRGCLS", mChrGclsOn, -1, StoredAs::Kept},
+    {u"CHR", mChrOn, mChr, StoredAs::Upper},
+    {u"MIDI", mMidiOn, mMidi, StoredAs::Upper},
+    {u"WAVE", mWaveOn, mWave, StoredAs::Kept},
+    {u"TEXT", mTextOn, mText, StoredAs::Kept},
+    {u"SELECT1", mSelectOn, mSelect1, StoredAs::Upper},
+    {u"SELECT2", mSelectOn, mSelect2, StoredAs::Upper},
+    {u"SELECT3", mSelectOn, mSelect3, StoredAs::Upper},
+    {u"FLAG", mFlagOn, mFlag, StoredAs::Upper},
+    {u"GOTO", mGotoOn, mGotoLabel, StoredAs::Upper},
+    {u"END", mEndOn, -1, StoredAs::Kept},
+    {u"*", -1, mLabel, StoredAs::Upper},
 };
 
-// In the order the keys are compared; the first that matches applies.
-const Keyword kKeywords[] = {
-    {u"*", [](SceneRecord& r, const std::u16string& v, const std::u16string&) { r.Label = trimBlanks(upperCase(v)); },
-     {mLabel}},
-    {u"TEXT",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.TextOn = -1;
-         r.Text = trimBlanks(v);
-     },
-     {mTextOn, mText}},
-    {u"CG", [](SceneRecord& r, const std::u16string& v, const std::u16string& e) { r.Cg = pictureName(trimBlanks(v), e); },
-     {mCg}},
-    {u"GRP",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string& e) { r.Grp = pictureName(trimBlanks(v), e); },
-     {mGrp}},
-    {u"FLAG",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.FlagOn = -1;
-         r.Flag = trimBlanks(upperCase(v));
-     },
-     {mFlagOn, mFlag}},
-    {u"GOTO",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.GotoOn = -1;
-         r.GotoLabel = trimBlanks(upperCase(v));
-     },
-     {mGotoOn, mGotoLabel}},
-    {u"GCLS", [](SceneRecord& r, const std::u16string& v, const std::u16string&) { r.Gcls = trimBlanks(v); }, {mGcls}},
-    {u"CHRGCLS", [](SceneRecord& r, const std::u16string&, const std::u16string&) { r.ChrGclsOn = -1; }, {mChrGclsOn}},
-    {u"SELECT1",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.Select1 = trimBlanks(upperCase(v));
-         r.SelectOn = -1;
-     },
-     {mSelect1, mSelectOn}},
-    {u"SELECT2",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.Select2 = trimBlanks(upperCase(v));
-         r.SelectOn = -1;
-     },
-     {mSelect2, mSelectOn}},
-    {u"SELECT3",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.Select3 = trimBlanks(upperCase(v));
-         r.SelectOn = -1;
-     },
-     {mSelect3, mSelectOn}},
-    {u"CHR",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.ChrOn = -1;
-         r.Chr = trimBlanks(upperCase(v));
-     },
-     {mChrOn, mChr}},
-    {u"MIDI",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.MidiOn = -1;
-         r.Midi = trimBlanks(upperCase(v));
-     },
-     {mMidiOn, mMidi}},
-    {u"WAVE",
-     [](SceneRecord& r, const std::u16string& v, const std::u16string&) {
-         r.WaveOn = -1;
-         r.Wave = trimBlanks(v);
-     },
-     {mWaveOn, mWave}},
-    {u"END", [](SceneRecord& r, const std::u16string&, const std::u16string&) { r.EndOn = -1; }, {mEndOn}},
-};
-
-const Keyword* findKeyword(const std::u16string& key) {
-    for (const Keyword& k : kKeywords)
+const ScriptKeyword* findKeyword(const std::u16string& key) {
+    for (const ScriptKeyword& k : kKeywords)
         if (k.key == key) return &k;
     return nullptr;
 }
 
+void apply(const ScriptKeyword& k, SceneRecord& r, const std::u16string& value, const std::u16string& PicExt) {
+    const auto& members = sceneRecordMembers();
+    if (k.on >= 0) r.*(members[size_t(k.on)].integer) = -1;
+    if (k.value >= 0) r.*(members[size_t(k.value)].text) = storedValue(k.stored, value, PicExt);
+}
+
 }  // namespace
+
+std::span<const ScriptKeyword> scriptKeywords() { return kKeywords; }
+
+std::u16string storedValue(StoredAs stored, std::u16string_view value, const std::u16string& PicExt) {
+    switch (stored) {
+    case StoredAs::Upper: return trimBlanks(upperCase(value));
+    case StoredAs::Picture: return pictureName(trimBlanks(value), PicExt);
+    case StoredAs::Kept: break;
+    }
+    return trimBlanks(value);
+}
 
 std::string ParseReport::describe(const std::string& fileName) const {
     std::string out;
@@ -161,7 +121,7 @@ ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, in
         int lineNo = ++report.lines;
         std::u16string line = trimBlanks(platform::fromCp932(*raw));
         std::u16string key = trimBlanks(upperCase(TextLoad::CutToken(line, u":")));
-        const Keyword* keyword = findKeyword(key);
+        const ScriptKeyword* keyword = findKeyword(key);
         if (!keyword) continue;
         if (full) {
             // Mended: the table ends at record 1000; the original went on writing past it.
@@ -170,10 +130,11 @@ ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, in
             break;
         }
         if (!report.invalidTextLine && platform::hasInvalidCp932(*raw)) report.invalidTextLine = lineNo;
-        keyword->apply(table(Snum), line, PicExt);
+        apply(*keyword, table(Snum), line, PicExt);
         RecordSource& where = report.records[size_t(Snum)];
         if (!where.firstLine) where.firstLine = lineNo;
-        for (int m : keyword->members) where.memberLines[size_t(m)] = lineNo;
+        for (int m : {keyword->on, keyword->value})
+            if (m >= 0) where.memberLines[size_t(m)] = lineNo;
         if (keyword->key == u"*") {
             if (Snum == SceneTableArray::kLast) {
                 full = true;

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,6 +34,24 @@ std::u16string upperCase(std::u16string_view text);
 // The value of a CG or GRP line as stored: kept when its last four characters are PicExt (without regard
 // to case), else upper-cased with PicExt appended. The empty value gives PicExt alone.
 std::u16string pictureName(std::u16string v, const std::u16string& PicExt);
+
+// How a keyword's value is stored: trimmed with its case kept, trimmed and upper-cased, or by pictureName.
+enum class StoredAs { Kept, Upper, Picture };
+
+// A keyword and the record members its line sets, as indexes into sceneRecordMembers(), -1 for none.
+struct ScriptKeyword {
+    std::u16string_view key;
+    int on;           // the switch it sets to -1
+    int value;        // the member that takes the value
+    StoredAs stored;  // how (unused without a value member)
+};
+
+// Every keyword, in the order the decompiler writes a block: "*", which closes it, last; keywords that
+// share a switch stand together.
+std::span<const ScriptKeyword> scriptKeywords();
+
+// The value of a keyword's line as the parser stores it.
+std::u16string storedValue(StoredAs stored, std::u16string_view value, const std::u16string& PicExt);
 
 // Where each record's values came from, for messages that point at FILE:LINE. Line numbers are 1-based;
 // 0 means no line set it.

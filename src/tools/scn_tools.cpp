@@ -1,6 +1,8 @@
 #include "tools/scn_tools.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -133,17 +135,11 @@ std::u16string oneLine(std::u16string s) {
     return s;
 }
 
-Expressed kept(const std::u16string& v) {  // stored trimmed, case kept
-    std::u16string t = trimBlanks(oneLine(v));
-    return {t, t == v};
-}
-Expressed upper(const std::u16string& v) {  // stored trimmed and upper-cased
-    std::u16string t = trimBlanks(upperCase(oneLine(v)));
-    return {t, t == v};
-}
-Expressed picture(const std::u16string& v) {  // the picture-name rule
-    std::u16string t = trimBlanks(oneLine(v));
-    return {t, pictureName(t, kPicExt) == v};
+// A value on one line, trimmed, upper-cased where the parser would upper-case it anyway (a picture name
+// keeps its case: the parser keeps it when the extension is there).
+Expressed expressed(StoredAs stored, const std::u16string& v) {
+    std::u16string t = trimBlanks(stored == StoredAs::Upper ? upperCase(oneLine(v)) : oneLine(v));
+    return {t, storedValue(stored, t, kPicExt) == v};
 }
 
 }  // namespace
@@ -158,76 +154,85 @@ int decompileCommand(const std::string& scn, const std::string& output) {
     if (t.SceneMax < 0) {
         warn(t.SceneMax, "SceneMax " + std::to_string(t.SceneMax) + " is below 0; a script always fills record 0");
     }
+    // The parser's keywords write the record back; "*" comes last and closes the block.
+    const std::span<const ScriptKeyword> keywords = scriptKeywords();
+    const ScriptKeyword& closing = keywords.back();
+    const auto& members = sceneRecordMembers();
+    const auto name = [&](int member) { return std::string(members[size_t(member)].name); };
+    // Texts that no keyword sets, such as the choices' labels, which the player fills in.
+    std::vector<int> unkeyed;
+    for (size_t m = 0; m < members.size(); ++m) {
+        const auto sets = [&](const ScriptKeyword& k) { return k.value == int(m); };
+        if (members[m].type == MemberType::String && std::none_of(keywords.begin(), keywords.end(), sets))
+            unkeyed.push_back(int(m));
+    }
     std::u16string out;
-    auto line = [&](const char16_t* key, const std::u16string& value) {
+    auto line = [&](const ScriptKeyword& k, const std::u16string& value) {
         // Keys that take no value stand alone; the others keep their colon so an empty value stays one.
-        std::u16string_view k = key;
-        out += key;
+        out += k.key;
         if (!value.empty()) out += u": " + value;
-        else if (k != u"END" && k != u"CHRGCLS") out += u":";
+        else if (k.value >= 0) out += u":";
         out += u"\r\n";
     };
     for (int i = 0; i <= t.SceneMax && i <= SceneTableArray::kLast; ++i) {
         const SceneRecord& r = table(i);
-        auto put = [&](const char16_t* key, const char* member, Expressed e) {
+        const std::u16string none;
+        auto text = [&](int member) -> const std::u16string& {
+            return member >= 0 ? r.*(members[size_t(member)].text) : none;
+        };
+        auto put = [&](const ScriptKeyword& k) {
+            Expressed e = expressed(k.stored, text(k.value));
             if (!e.exact)
-                warn(i, std::string(member) + " \"" + platform::toUtf8(e.text) +
+                warn(i, name(k.value) + " \"" + platform::toUtf8(e.text) +
                             "\" is not written as the script would store it (case, blanks, extension or line "
                             "breaks); the script gives a different value");
-            line(key, e.text);
+            line(k, e.text);
         };
-        auto sw = [&](int16_t on, const char* member) {
+        auto sw = [&](int member) {
+            const int16_t on = r.*(members[size_t(member)].integer);
             if (on != 0 && on != -1)
-                warn(i, std::string(member) + " holds " + std::to_string(on) + ", which a script cannot write; written as off");
+                warn(i, name(member) + " holds " + std::to_string(on) +
+                            ", which a script cannot write; written as off");
             return on == -1;
         };
-        auto orphan = [&](bool on, const std::u16string& value, const char* member, const char* switchName) {
-            if (!on && !value.empty())
-                warn(i, std::string(member) + " is set while " + switchName + " is off; a script cannot write that, so it is left out");
-        };
-        if (!r.Grp.empty()) put(u"GRP", "Grp", picture(r.Grp));
-        if (!r.Cg.empty()) put(u"CG", "Cg", picture(r.Cg));
-        if (!r.Gcls.empty()) put(u"GCLS", "Gcls", kept(r.Gcls));
-        if (sw(r.ChrGclsOn, "ChrGclsOn")) line(u"CHRGCLS", u"");
-        bool chr = sw(r.ChrOn, "ChrOn");
-        if (chr) put(u"CHR", "Chr", upper(r.Chr));
-        orphan(chr, r.Chr, "Chr", "ChrOn");
-        bool midi = sw(r.MidiOn, "MidiOn");
-        if (midi) put(u"MIDI", "Midi", upper(r.Midi));
-        orphan(midi, r.Midi, "Midi", "MidiOn");
-        bool wave = sw(r.WaveOn, "WaveOn");
-        if (wave) put(u"WAVE", "Wave", kept(r.Wave));
-        orphan(wave, r.Wave, "Wave", "WaveOn");
-        bool text = sw(r.TextOn, "TextOn");
-        if (text) put(u"TEXT", "Text", kept(r.Text));
-        orphan(text, r.Text, "Text", "TextOn");
-        bool select = sw(r.SelectOn, "SelectOn");
-        if (select) {
-            if (!r.Select1.empty()) put(u"SELECT1", "Select1", upper(r.Select1));
-            if (!r.Select2.empty()) put(u"SELECT2", "Select2", upper(r.Select2));
-            if (!r.Select3.empty()) put(u"SELECT3", "Select3", upper(r.Select3));
-            if (r.Select1.empty() && r.Select2.empty() && r.Select3.empty()) line(u"SELECT1", u"");
-        } else if (!r.Select1.empty() || !r.Select2.empty() || !r.Select3.empty()) {
-            warn(i, "choices are set while SelectOn is off; a script cannot write that, so they are left out");
+        for (size_t k = 0; k + 1 < keywords.size();) {
+            const ScriptKeyword& first = keywords[k];
+            if (first.on < 0) {  // a value alone: written when it is set
+                if (!text(first.value).empty()) put(first);
+                ++k;
+                continue;
+            }
+            // The keywords that share a switch (the three choices) are written together: each one whose value
+            // is set, or the first alone when none is.
+            size_t end = k + 1;
+            while (end < keywords.size() && keywords[end].on == first.on) ++end;
+            const std::span<const ScriptKeyword> group = keywords.subspan(k, end - k);
+            k = end;
+            const bool on = sw(first.on);
+            const bool set = std::any_of(group.begin(), group.end(), [&](auto& g) { return !text(g.value).empty(); });
+            if (on) {
+                for (const ScriptKeyword& g : group)
+                    if (!text(g.value).empty()) put(g);
+                if (!set) line(first, u"");
+            } else if (set && group.size() > 1) {
+                warn(i, "choices are set while " + name(first.on) +
+                            " is off; a script cannot write that, so they are left out");
+            } else if (set) {
+                warn(i, name(first.value) + " is set while " + name(first.on) +
+                            " is off; a script cannot write that, so it is left out");
+            }
         }
-        for (auto [value, name] : {std::pair{&r.Select1Label, "Select1Label"}, std::pair{&r.Select2Label, "Select2Label"},
-                                   std::pair{&r.Select3Label, "Select3Label"}, std::pair{&r.Reserved, "Reserved"}}) {
-            if (!value->empty())
-                warn(i, std::string(name) + " \"" + platform::toUtf8(*value) + "\" has no script key; it is left out");
+        for (int m : unkeyed) {
+            if (!text(m).empty())
+                warn(i, name(m) + " \"" + platform::toUtf8(text(m)) + "\" has no script key; it is left out");
         }
-        bool flag = sw(r.FlagOn, "FlagOn");
-        if (flag) put(u"FLAG", "Flag", upper(r.Flag));
-        orphan(flag, r.Flag, "Flag", "FlagOn");
-        bool jump = sw(r.GotoOn, "GotoOn");
-        if (jump) put(u"GOTO", "GotoLabel", upper(r.GotoLabel));
-        orphan(jump, r.GotoLabel, "GotoLabel", "GotoOn");
-        if (sw(r.EndOn, "EndOn")) line(u"END", u"");
         if (i < t.SceneMax) {
-            Expressed label = upper(r.Label);
+            Expressed label = expressed(closing.stored, r.Label);
             if (!label.exact)
                 warn(i, "label \"" + platform::toUtf8(r.Label) + "\" is not upper case and trimmed; the script stores \"" +
                             platform::toUtf8(label.text) + "\", which jumps written in the compiled file do not match");
-            out += label.text.empty() ? u"*\r\n" : u"*: " + label.text + u"\r\n";
+            out += closing.key;
+            out += label.text.empty() ? u"\r\n" : u": " + label.text + u"\r\n";
         } else if (!r.Label.empty()) {
             warn(i, "the last record carries the label \"" + platform::toUtf8(r.Label) +
                         "\"; a script cannot label it without adding a record, so it is left out");

@@ -97,6 +97,13 @@ case $err in *"bad.scn:3: error:"*) ;; *) fail "compile error without FILE:LINE:
 err=$("$SCN" compile "$work/utf8.scn" -o "$work/u.SCN" 2>&1)
 case $err in *"UTF-8"*) ;; *) fail "compile did not warn about a UTF-8 script: $err" ;; esac
 
+# ---- decompile writes every keyword back, each block in one order, with the values as stored ----
+printf 'end\ngoto: home\nflag: 12|on\nselect2: b|y\ntext: hello\nwave: 1\nmidi: 2\nchr: girl|40\nchrgcls\ngcls: 1\ncg: Face\ngrp: room01\n*: start\nselect1: a|x\n*\n' > "$work/every.scn"
+"$SCN" compile "$work/every.scn" -o "$work/every.SCN" || fail "compile of every keyword"
+expected=$(printf 'GRP: ROOM01.quv\r\nCG: FACE.quv\r\nGCLS: 1\r\nCHRGCLS\r\nCHR: GIRL|40\r\nMIDI: 2\r\nWAVE: 1\r\nTEXT: hello\r\nSELECT2: B|Y\r\nFLAG: 12|ON\r\nGOTO: HOME\r\nEND\r\n*: START\r\nSELECT1: A|X\r\n*\r\n' | od -An -tx1)
+[ "$("$SCN" decompile "$work/every.SCN" | od -An -tx1)" = "$expected" ] ||
+    fail "decompile of every keyword: $("$SCN" decompile "$work/every.SCN")"
+
 # ---- decompile warns about what a script cannot express ----
 {
     printf '\x00\x00'; head -c 52 /dev/zero
