@@ -304,6 +304,15 @@ TEST(PictureDecode, DamagedBmpGivesNoPicture) {
         {"no pixels", bmpFile({40, 0, 2, 32, 3, masks, {}, {}})},
         {"32 bits run-length encoded", bmpFile({40, 2, 2, 32, 1, {}, {}, Bytes(16, 0)})},
         {"pixels past the end", farOffset},
+        {"a header of no known size",
+         [] {
+             Bytes f = bmpFile({40, 2, 2, 24, 0, {}, {}, Bytes(16, 0)});
+             f[14] = 44;
+             return f;
+         }()},
+        // 4000 x 4000 pixels declared in a few bytes: refused before memory is taken for them.
+        {"24-bit rows missing", bmpFile({40, 4000, 4000, 24, 0, {}, {}, Bytes(16, 0)})},
+        {"8-bit rows missing", bmpFile({40, 4000, 4000, 8, 0, {}, {R, G}, Bytes(16, 0)})},
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;
@@ -448,6 +457,7 @@ TEST(PictureDecode, DamagedPngGivesNoPictureAndNeverHangs) {
         {"a palette image without a palette", png(ihdr(2, 2, 8, 3), {0, 0, 0, 0, 0, 0})},
         {"a bit depth that does not exist", png(ihdr(2, 2, 3, 2), raw)},
         {"no pixels", png(ihdr(0, 2, 8, 2), {0, 0})},
+        {"4000 x 4000 pixels in a few bytes", png(ihdr(4000, 4000, 8, 2), raw)},
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;
@@ -582,6 +592,8 @@ TEST(PictureDecode, DamagedGifGivesNoPicture) {
         {"codes that end before the last row", image(2, lzwLiterals(2, Bytes(60, 1)))},
         {"no colour table", gifFile({2, 1, {}, 0, 0, 2, 1, false, {}, 2, lzwLiterals(2, {0, 1})})},
         {"no image", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}},
+        {"4000 x 4000 pixels in a few bytes",
+         gifFile({4000, 4000, four, 0, 0, 4000, 4000, false, {}, 2, lzwLiterals(2, {0, 1})})},
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;

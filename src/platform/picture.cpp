@@ -72,14 +72,34 @@ struct Format {
 
 Format bmpFormat(const uint8_t* d, size_t n) {
     Format f{"BMP"};
-    if (n >= 26 && le32At(d + 14) == 12) {  // OS/2 core header: 16-bit sizes
+    if (n < 30) return f;
+    const uint32_t headerSize = le32At(d + 14);
+    const bool core = headerSize == 12;  // OS/2 core header: 16-bit sizes
+    if (core) {
         f.width = le16At(d + 18);
         f.height = le16At(d + 20);
-    } else if (n >= 26) {
+    } else {
         f.width = int32_t(le32At(d + 18));
         f.height = int32_t(le32At(d + 22));
         if (f.width < 0) f.width = -f.width;
         if (f.height < 0) f.height = -f.height;  // negative: stored top row first
+    }
+    // The header sizes that Windows and OS/2 wrote; anything else is not a BMP header.
+    static constexpr uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), headerSize) == std::end(kHeaderSizes)) {
+        f.malformed = "the BMP picture's header is of no known size";
+        return f;
+    }
+    // Uncompressed rows must all be in the file (the last one's padding aside): SDL's reader would take
+    // memory for the whole picture before it finds them missing.
+    const uint32_t bits = le16At(d + (core ? 24 : 28));
+    const uint32_t compression = core || n < 34 ? 0 : le32At(d + 30);
+    const uint64_t offset = le32At(d + 10);
+    if (compression == 0 && offset != 0 && bits >= 1 && bits <= 32 && f.width > 0 && f.height > 0 &&
+        f.width * f.height <= kMaxPixels) {
+        const uint64_t stride = (uint64_t(f.width) * bits + 31) / 32 * 4;
+        if (offset + stride * uint64_t(f.height - 1) + (uint64_t(f.width) * bits + 7) / 8 > n)
+            f.malformed = "the BMP picture is cut short or damaged";
     }
     return f;
 }

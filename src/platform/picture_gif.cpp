@@ -126,6 +126,12 @@ Picture decodeGif(const uint8_t* data, size_t size, std::string& why) {
             "picture of " + std::to_string(image.Width) + " x " + std::to_string(image.Height) + " pixels is too large";
         return nullptr;
     }
+    // One LZW code of at most 12 bits stands for at most 4096 pixels, so a byte for fewer: a file far too
+    // small for its image is refused before memory is taken for the whole picture.
+    if (int64_t(image.Width) * image.Height > int64_t(size) * 4096) {
+        why = "the GIF picture is cut short or damaged";
+        return nullptr;
+    }
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
     if (!map || map->ColorCount <= 0) {
         why = "the GIF picture has no colour table";

@@ -62,6 +62,10 @@ bool readHeader(PngReader& r) {
     r.width = png_get_image_width(r.png, r.info);
     r.height = png_get_image_height(r.png, r.info);
     if (uint64_t(r.width) * r.height > uint64_t(kMaxPixels)) png_error(r.png, "the picture is too large");
+    // Deflate packs at most 1032 bytes into one: a file far too small for its rows is refused before
+    // memory is taken for the whole picture.
+    if ((uint64_t(png_get_rowbytes(r.png, r.info)) + 1) * r.height > uint64_t(r.size) * 1032 + 4096)
+        png_error(r.png, "the file is far too short for the picture's size");
     // Every pixel as stored, as 8-bit red, green and blue with a zero fourth byte: the layout of a Pixel.
     png_set_expand(r.png);
     png_set_strip_16(r.png);
