@@ -18,12 +18,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -158,135 +160,18 @@ public:
     bool ended() const { return ended_; }
     void markEnded() { ended_ = true; }
 
-    void obey(std::string_view line) {
-        const std::vector<std::string> w = words(line);
-        const std::string& cmd = w[0];
-        const size_t args = w.size() - 1;
-        const auto need = [&](size_t low, size_t high, const char* usage) {
-            if (args < low || args > high) bad(std::string("usage: ") + usage);
-        };
-        // The rest of the line after the first n words, as written.
-        const auto restAfter = [&](size_t n) {
-            std::string_view rest = trim(line);
-            for (size_t i = 0; i < n; ++i) {
-                rest = trim(rest);
-                size_t end = rest.find_first_of(" \t");
-                rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-            }
-            return std::string(trim(rest));
-        };
-
-        const bool check = cmd == "state" || cmd == "media" || cmd == "shot" || cmd.starts_with("expect");
+    void obey(std::string_view text) {
+        Line line{text, words(text)};
+        const std::string& cmd = line.w[0];
+        const std::span<const Command> table = commands();
+        const auto found = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == cmd; });
+        line.command = found == table.end() ? nullptr : &*found;
+        // A misspelt check is called unknown even after the end.
+        const bool check = line.command ? line.command->afterEnd : cmd.starts_with("expect");
         if (ended_ && !check) bad("the program has ended; only state, media, shot and expect lines may follow");
-
-        if (cmd == "wait") {
-            need(1, 1, "wait MS");
-            host_.advance(milliseconds(w[1]));
-        } else if (cmd == "click") {
-            if (args != 0 && args != 2) bad("usage: click [X Y]");
-            if (args == 0)
-                host_.click(1, 1);
-            else
-                host_.click(coordinate(w[1]), coordinate(w[2]));
-        } else if (cmd == "move") {
-            need(2, 2, "move X Y");
-            host_.move(coordinate(w[1]), coordinate(w[2]));
-        } else if (cmd == "key") {
-            need(1, 1, "key enter|space|esc|a");
-            static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65}};
-            auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return w[1] == p.first; });
-            if (k == std::end(keys)) bad("unknown key \"" + w[1] + "\" (enter, space, esc or a)");
-            host_.key(k->second);
-        } else if (cmd == "choose") {
-            need(1, 1, "choose 1|2|3");
-            platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
-            auto n = toNumber(w[1]);
-            if (!n || *n < 1 || *n > 3) bad("there is no choice \"" + w[1] + "\" (1, 2 or 3)");
-            const platform::Label& label = *labels[*n - 1];
-            const platform::PictureBox& window = form_.Picture1;
-            host_.click(window.left() + window.clientOffset() + label.left() + label.width() / 2,
-                        window.top() + window.clientOffset() + label.top() + label.height() / 2);
-        } else if (cmd == "until") {
-            until(w);
-        } else if (cmd == "step") {
-            stepUntil(w);
-        } else if (cmd == "menu") {
-            need(1, 1, "menu exit|web|about");
-            if (w[1] == "exit")
-                host_.chooseMenu(form_.mnuExit);
-            else if (w[1] == "web")
-                host_.chooseMenu(form_.html);
-            else if (w[1] == "about")
-                host_.chooseMenu(form_.mnuVer);
-            else
-                bad("unknown menu command \"" + w[1] + "\" (exit, web or about)");
-        } else if (cmd == "answer") {
-            need(1, 1, "answer cancel|retry|continue|ok");
-            if (w[1] != "cancel" && w[1] != "retry" && w[1] != "continue" && w[1] != "ok")
-                bad("unknown answer \"" + w[1] + "\" (cancel, retry, continue or ok)");
-            host_.answers.push_back(w[1]);
-        } else if (cmd == "shot") {
-            need(1, 1, "shot FILE.png");
-            if (!platform::writePng(host_.screenshot(), w[1])) bad("cannot write the screenshot " + w[1]);
-        } else if (cmd == "state") {
-            need(0, 0, "state");
-            std::string out = "{";
-            for (const char* key : kStateKeys) {
-                if (out.size() > 1) out += ',';
-                out += jsonString(key) + ":" + field(key)->json();
-            }
-            out += "}\n";
-            std::fputs(out.c_str(), stdout);
-        } else if (cmd == "media") {
-            need(0, 0, "media");
-            collectMedia();
-            std::string out = "[";
-            for (const std::string& c : sent_) {
-                if (out.size() > 1) out += ',';
-                out += jsonString(c);
-            }
-            out += "]\n";
-            std::fputs(out.c_str(), stdout);
-            sent_.clear();
-        } else if (cmd == "expect" || cmd == "expect-not") {
-            if (args < 2) bad("usage: " + cmd + " KEY VALUE");
-            const std::string want = restAfter(2);
-            std::optional<Field> f = field(w[1]);
-            if (!f) bad("unknown state field \"" + w[1] + "\"");
-            if (matches(*f, want) != (cmd == "expect"))
-                throw LineError{1, "expected " + w[1] + (cmd == "expect" ? " " : " other than ") + want + ", got " +
-                                       f->json()};
-        } else if (cmd == "expect-sent" || cmd == "expect-not-sent") {
-            // The media commands since the last media line, compared whole.
-            if (args < 1) bad("usage: " + cmd + " COMMAND");
-            const std::string command = restAfter(1);
-            collectMedia();
-            const bool sent = std::find(sent_.begin(), sent_.end(), command) != sent_.end();
-            if (sent != (cmd == "expect-sent"))
-                throw LineError{1, "expected the media command \"" + command + "\" " +
-                                       (sent ? "not to have been sent" : "to have been sent") + " since the last media line"};
-        } else if (cmd == "expect-file") {
-            need(2, 2, "expect-file PATH SIZE");
-            auto size = toNumber(w[2]);
-            if (!size || *size < 0) bad("\"" + w[2] + "\" is not a file size");
-            struct stat st {};
-            if (stat(w[1].c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-                throw LineError{1, "expected the file " + w[1] + ", which does not exist"};
-            if (st.st_size != *size)
-                throw LineError{1, "expected " + w[1] + " to hold " + w[2] + " bytes, got " + std::to_string(st.st_size)};
-        } else if (cmd == "flag") {
-            // Sets up a test: the game goes on as if the flag file had held this flag.
-            need(2, 2, "flag N on|off");
-            auto n = toNumber(w[1]);
-            if (!n || *n < 0 || *n > 255) bad("there is no flag \"" + w[1] + "\" (0 to 255)");
-            if (w[2] != "on" && w[2] != "off") bad("a flag is on or off, not \"" + w[2] + "\"");
-            form_.Flags[size_t(*n)] = w[2] == "on" ? int16_t(-1) : int16_t(0);
-        } else if (cmd == "exit") {
-            need(0, 0, "exit");
-            host_.close();
-        } else {
-            bad("unknown command \"" + cmd + "\"");
-        }
+        if (!line.command) bad("unknown command \"" + cmd + "\"");
+        if (line.args() < line.command->fewest || line.args() > line.command->most) line.usage();
+        (this->*line.command->obey)(line);
     }
 
     // The host keeps a bounded log; the runner keeps what the script has not printed yet.
@@ -302,13 +187,162 @@ public:
     }
 
 private:
+    struct Command;
+
+    // A line being obeyed: its words, and the line as written for the values that keep their blanks.
+    struct Line {
+        std::string_view text;
+        std::vector<std::string> w;
+        const Command* command = nullptr;
+
+        size_t args() const { return w.size() - 1; }
+        [[noreturn]] void usage() const { bad(std::string("usage: ") + command->usage); }
+        // The rest of the line after the first n words, as written.
+        std::string restAfter(size_t n) const {
+            std::string_view rest = trim(text);
+            for (size_t i = 0; i < n; ++i) {
+                rest = trim(rest);
+                size_t end = rest.find_first_of(" \t");
+                rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+            }
+            return std::string(trim(rest));
+        }
+    };
+
+    static constexpr size_t kAny = SIZE_MAX;
+    struct Command {
+        std::string_view name;
+        size_t fewest, most;  // words after the name
+        const char* usage;    // said when their number is off
+        bool afterEnd;        // output and checks may follow the end of the program
+        void (ScriptRunner::*obey)(const Line&);
+    };
+    static std::span<const Command> commands();
+
+    void wait(const Line& l) { host_.advance(milliseconds(l.w[1])); }
+
+    void click(const Line& l) {
+        if (l.args() == 1) l.usage();
+        if (l.args() == 0)
+            host_.click(1, 1);
+        else
+            host_.click(coordinate(l.w[1]), coordinate(l.w[2]));
+    }
+
+    void move(const Line& l) { host_.move(coordinate(l.w[1]), coordinate(l.w[2])); }
+
+    void key(const Line& l) {
+        static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65}};
+        auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return l.w[1] == p.first; });
+        if (k == std::end(keys)) bad("unknown key \"" + l.w[1] + "\" (enter, space, esc or a)");
+        host_.key(k->second);
+    }
+
+    void choose(const Line& l) {
+        platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
+        auto n = toNumber(l.w[1]);
+        if (!n || *n < 1 || *n > 3) bad("there is no choice \"" + l.w[1] + "\" (1, 2 or 3)");
+        const platform::Label& label = *labels[*n - 1];
+        const platform::PictureBox& window = form_.Picture1;
+        host_.click(window.left() + window.clientOffset() + label.left() + label.width() / 2,
+                    window.top() + window.clientOffset() + label.top() + label.height() / 2);
+    }
+
+    void menu(const Line& l) {
+        if (l.w[1] == "exit")
+            host_.chooseMenu(form_.mnuExit);
+        else if (l.w[1] == "web")
+            host_.chooseMenu(form_.html);
+        else if (l.w[1] == "about")
+            host_.chooseMenu(form_.mnuVer);
+        else
+            bad("unknown menu command \"" + l.w[1] + "\" (exit, web or about)");
+    }
+
+    void answer(const Line& l) {
+        const std::string& a = l.w[1];
+        if (a != "cancel" && a != "retry" && a != "continue" && a != "ok")
+            bad("unknown answer \"" + a + "\" (cancel, retry, continue or ok)");
+        host_.answers.push_back(a);
+    }
+
+    void shot(const Line& l) {
+        if (!platform::writePng(host_.screenshot(), l.w[1])) bad("cannot write the screenshot " + l.w[1]);
+    }
+
+    void printState(const Line&) {
+        std::string out = "{";
+        for (const char* key : kStateKeys) {
+            if (out.size() > 1) out += ',';
+            out += jsonString(key) + ":" + field(key)->json();
+        }
+        out += "}\n";
+        std::fputs(out.c_str(), stdout);
+    }
+
+    void printMedia(const Line&) {
+        collectMedia();
+        std::string out = "[";
+        for (const std::string& c : sent_) {
+            if (out.size() > 1) out += ',';
+            out += jsonString(c);
+        }
+        out += "]\n";
+        std::fputs(out.c_str(), stdout);
+        sent_.clear();
+    }
+
+    // expect KEY VALUE | expect-not KEY VALUE
+    void expectField(const Line& l) {
+        const bool expect = l.w[0] == "expect";
+        const std::string want = l.restAfter(2);
+        std::optional<Field> f = field(l.w[1]);
+        if (!f) bad("unknown state field \"" + l.w[1] + "\"");
+        if (matches(*f, want) != expect)
+            throw LineError{1, "expected " + l.w[1] + (expect ? " " : " other than ") + want + ", got " + f->json()};
+    }
+
+    // expect-sent COMMAND | expect-not-sent COMMAND: the media commands since the last media line, each
+    // compared whole.
+    void expectSent(const Line& l) {
+        const bool expect = l.w[0] == "expect-sent";
+        const std::string command = l.restAfter(1);
+        collectMedia();
+        const bool sent = std::find(sent_.begin(), sent_.end(), command) != sent_.end();
+        if (sent != expect)
+            throw LineError{1, "expected the media command \"" + command + "\" " +
+                                   (sent ? "not to have been sent" : "to have been sent") +
+                                   " since the last media line"};
+    }
+
+    void expectFile(const Line& l) {
+        auto size = toNumber(l.w[2]);
+        if (!size || *size < 0) bad("\"" + l.w[2] + "\" is not a file size");
+        struct stat st {};
+        if (stat(l.w[1].c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw LineError{1, "expected the file " + l.w[1] + ", which does not exist"};
+        if (st.st_size != *size)
+            throw LineError{1, "expected " + l.w[1] + " to hold " + l.w[2] + " bytes, got " +
+                                   std::to_string(st.st_size)};
+    }
+
+    // Sets up a test: the game goes on as if the flag file had held this flag.
+    void setFlag(const Line& l) {
+        auto n = toNumber(l.w[1]);
+        if (!n || *n < 0 || *n > 255) bad("there is no flag \"" + l.w[1] + "\" (0 to 255)");
+        if (l.w[2] != "on" && l.w[2] != "off") bad("a flag is on or off, not \"" + l.w[2] + "\"");
+        form_.Flags[size_t(*n)] = l.w[2] == "on" ? int16_t(-1) : int16_t(0);
+    }
+
+    void pressCloseBox(const Line&) { host_.close(); }
+
     bool idle() const {
         return form_.CharPos < 1 && form_.FadeMode == 0 && !form_.Timer3.enabled() && !form_.Timer5.enabled();
     }
 
     // until idle [MS] | until KEY VALUE [MS]: small steps of the virtual clock until the condition holds.
-    void until(const std::vector<std::string>& w) {
-        if (w.size() < 2) bad("usage: until idle [MS] | until KEY VALUE [MS]");
+    void until(const Line& line) {
+        const std::vector<std::string>& w = line.w;
         if (w[1] == "idle") {
             if (w.size() > 3) bad("usage: until idle [MS]");
             waitFor([this] { return idle(); }, w.size() > 2 ? milliseconds(w[2]) : kDefaultWait, "not idle");
@@ -321,8 +355,9 @@ private:
 
     // step until KEY VALUE [CLICKS]: plays on, a click each time the game is idle, until the field matches;
     // so a script reaches a place in the story without counting its lines. Choices are left to the script.
-    void stepUntil(const std::vector<std::string>& w) {
-        if (w.size() < 4 || w.size() > 5 || w[1] != "until") bad("usage: step until KEY VALUE [CLICKS]");
+    void stepUntil(const Line& line) {
+        const std::vector<std::string>& w = line.w;
+        if (w[1] != "until") line.usage();
         const std::function<bool()> match = condition(w[2], w[3]);
         const uint64_t clicks = w.size() > 4 ? count(w[4], "clicks") : 1000;
         for (uint64_t n = 0;; ++n) {
@@ -412,6 +447,32 @@ private:
     std::vector<std::string> sent_;
     bool ended_ = false;
 };
+
+// In the order of the README's table of runner commands.
+std::span<const ScriptRunner::Command> ScriptRunner::commands() {
+    static const Command table[] = {
+        {"wait", 1, 1, "wait MS", false, &ScriptRunner::wait},
+        {"click", 0, 2, "click [X Y]", false, &ScriptRunner::click},
+        {"move", 2, 2, "move X Y", false, &ScriptRunner::move},
+        {"key", 1, 1, "key enter|space|esc|a", false, &ScriptRunner::key},
+        {"choose", 1, 1, "choose 1|2|3", false, &ScriptRunner::choose},
+        {"until", 1, kAny, "until idle [MS] | until KEY VALUE [MS]", false, &ScriptRunner::until},
+        {"menu", 1, 1, "menu exit|web|about", false, &ScriptRunner::menu},
+        {"answer", 1, 1, "answer cancel|retry|continue|ok", false, &ScriptRunner::answer},
+        {"state", 0, 0, "state", true, &ScriptRunner::printState},
+        {"media", 0, 0, "media", true, &ScriptRunner::printMedia},
+        {"shot", 1, 1, "shot FILE.png", true, &ScriptRunner::shot},
+        {"expect", 2, kAny, "expect KEY VALUE", true, &ScriptRunner::expectField},
+        {"expect-not", 2, kAny, "expect-not KEY VALUE", true, &ScriptRunner::expectField},
+        {"expect-sent", 1, kAny, "expect-sent COMMAND", true, &ScriptRunner::expectSent},
+        {"expect-not-sent", 1, kAny, "expect-not-sent COMMAND", true, &ScriptRunner::expectSent},
+        {"expect-file", 2, 2, "expect-file PATH SIZE", true, &ScriptRunner::expectFile},
+        {"step", 3, 4, "step until KEY VALUE [CLICKS]", false, &ScriptRunner::stepUntil},
+        {"flag", 2, 2, "flag N on|off", false, &ScriptRunner::setFlag},
+        {"exit", 0, 0, "exit", false, &ScriptRunner::pressCloseBox},
+    };
+    return table;
+}
 
 // main enters the game folder before the runner starts; a relative path on the command line still means
 // the folder the runner was started from, which the shell leaves in PWD.
