@@ -16,7 +16,7 @@
 #include "app/runner.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/sdl/sdl_host.h"
+#include "backends/sdl/sdl_host.h"
 #include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
 

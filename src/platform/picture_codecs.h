@@ -27,4 +27,8 @@ Picture decodeGif(const uint8_t* data, size_t size, std::string& why);
 bool bmpHasMaskedPixels(const uint8_t* data, size_t size);
 Picture decodeMaskedBmp(const uint8_t* data, size_t size, std::string& why);
 
+// Palette, 24-bit and run-length BMPs through SDL's own reader; JPEG through SDL_image (opened when a
+// JPEG first needs it). type is "BMP" or "JPG".
+Picture decodeWithSdl(const uint8_t* data, size_t size, const char* type, std::string& why);
+
 }  // namespace platform::codecs

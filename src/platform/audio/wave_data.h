@@ -24,4 +24,8 @@ inline size_t framesForMs(uint64_t ms) { return static_cast<size_t>(ms * kMixRat
 inline constexpr int kMaxWaveSeconds = 600;
 std::optional<WaveClip> decodeWave(const uint8_t* data, size_t size);
 
+// Whether the bytes are a RIFF WAVE file whose chunks up to "data" lie inside it. The wave reader
+// allocates what a chunk header claims before it reads, so a file that fails this never reaches it.
+bool waveChunksFitTheFile(const uint8_t* data, size_t size);
+
 }  // namespace platform

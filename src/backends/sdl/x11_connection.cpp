@@ -1,5 +1,5 @@
 // Kept apart from the host: the X headers define names (None, Bool, Status) that clash with ours.
-#include "platform/sdl/x11_connection.h"
+#include "backends/sdl/x11_connection.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

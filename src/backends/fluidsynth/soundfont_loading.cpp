@@ -1,4 +1,4 @@
-#include "platform/audio/soundfont_loading.h"
+#include "backends/fluidsynth/soundfont_loading.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/audio/fluid_api.h"
+#include "backends/fluidsynth/fluid_api.h"
 #include "platform/audio/midi_data.h"
 #include "platform/files.h"
 

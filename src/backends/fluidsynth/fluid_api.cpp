@@ -1,4 +1,4 @@
-#include "platform/audio/fluid_api.h"
+#include "backends/fluidsynth/fluid_api.h"
 
 #include <dlfcn.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/menu_bar.h"
+#include "backends/sdl/menu_bar.h"
 
 namespace platform::sdl {
 

@@ -1,6 +1,6 @@
 #include "platform/audio/audio_system.h"
-#include "platform/audio/fluid_api.h"
-#include "platform/audio/soundfont_loading.h"
+#include "backends/fluidsynth/fluid_api.h"
+#include "backends/fluidsynth/soundfont_loading.h"
 #include "platform/files.h"
 
 #include <SDL.h>

@@ -1,9 +1,9 @@
-#include "platform/sdl/message_box.h"
+#include "backends/sdl/message_box.h"
 
 #include <algorithm>
 
 #include "platform/host.h"
-#include "platform/sdl/widgets.h"
+#include "backends/sdl/widgets.h"
 #include "platform/text_layout.h"
 
 namespace platform::sdl {

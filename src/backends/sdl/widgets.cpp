@@ -1,8 +1,8 @@
-#include "platform/sdl/widgets.h"
+#include "backends/sdl/widgets.h"
 
 #include <cmath>
 
-#include "platform/sdl/menu_bar.h"
+#include "backends/sdl/menu_bar.h"
 
 namespace platform::sdl {
 

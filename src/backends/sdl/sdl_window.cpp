@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_window.h"
+#include "backends/sdl/sdl_window.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sdl/widgets.h"
+#include "backends/sdl/widgets.h"
 
 namespace platform::sdl {
 

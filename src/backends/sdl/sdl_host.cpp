@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "backends/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <signal.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "platform/sdl/menu_bar.h"
-#include "platform/sdl/message_box.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/widgets.h"
-#include "platform/sdl/x11_connection.h"
+#include "backends/sdl/menu_bar.h"
+#include "backends/sdl/message_box.h"
+#include "backends/sdl/sdl_window.h"
+#include "backends/sdl/widgets.h"
+#include "backends/sdl/x11_connection.h"
 #include "platform/text_codec.h"
 
 namespace platform {
