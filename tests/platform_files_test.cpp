@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "platform/audio/soundfont_loading.h"
+#include "backends/fluidsynth/soundfont_loading.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "test_support.h"
