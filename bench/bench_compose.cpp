@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/compositor.h"
 #include "platform/headless_host.h"
 #include "shell/frmTextLoad.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/headless_host.h"
+#include "platform/hit_test.h"
 
 using namespace platform;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_host.h"
+#include "platform/hit_test.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

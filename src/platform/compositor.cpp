@@ -1,11 +1,12 @@
 // Draws a form's client area the way the toolkit did: the window's own surface, then its children from the
 // bottom of the stacking order to the top, each clipped to its container's client area.
 
+#include "platform/compositor.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
 #include "platform/text_layout.h"
 
 namespace platform {
@@ -20,7 +21,6 @@ struct Rect {
         return Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
     }
     bool empty() const { return w <= 0 || h <= 0; }
-    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
 void fillClipped(Surface& out, const Rect& r, const Rect& clip, Pixel p) {
@@ -125,22 +125,6 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
     }
 }
 
-Control* hitIn(const Container& box, int x, int y) {
-    for (Control* child : box.children()) {
-        if (!child->visible()) continue;
-        Rect r{child->left(), child->top(), child->width(), child->height()};
-        if (!r.contains(x, y)) continue;
-        if (auto* label = dynamic_cast<Label*>(child); label && !label->enabled()) continue;
-        if (child->isContainer()) {
-            auto* inner = static_cast<Container*>(child);
-            int off = inner->clientOffset();
-            if (Control* hit = hitIn(*inner, x - child->left() - off, y - child->top() - off)) return hit;
-        }
-        return child;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void composeClient(const Form& form, Surface& out, int top) {
@@ -161,16 +145,6 @@ void composeClient(const Form& form, Surface& out, int top) {
     if (!covered) drawClipped(out, form.surface(), 0, top, clip);
     for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, top, clip);
     out.touch();
-}
-
-Control* hitTest(Form& form, int x, int y) {
-    if (x < 0 || y < 0 || x >= form.clientWidth() || y >= form.clientHeight()) return nullptr;
-    return hitIn(form, x, y);
-}
-
-Cursor cursorAt(Form& form, int x, int y) {
-    Control* hit = hitTest(form, x, y);
-    return hit ? hit->cursor() : Cursor::Arrow;
 }
 
 }  // namespace platform

@@ -348,14 +348,4 @@ private:
     gdi::DeviceContext dc_{};
 };
 
-// Renders a form's client area into rows top … top + clientHeight - 1 of out (made that size when it is
-// not): its surface, then the children bottom to top, recursively.
-void composeClient(const Form& form, Surface& out, int top = 0);
-
-// The control that gets a click or mouse move at client point (x, y): the topmost visible control under it;
-// a disabled label lets it through to what lies beneath, else to its container. nullptr means the form.
-Control* hitTest(Form& form, int x, int y);
-// The cursor to show at that point.
-Cursor cursorAt(Form& form, int x, int y);
-
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/hit_test.h"
 #include "platform/host.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
 #include "platform/headless_host.h"
 
 #include "platform/audio/audio_system.h"
+#include "platform/compositor.h"
 
 namespace platform {
 

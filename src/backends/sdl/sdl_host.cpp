@@ -17,6 +17,8 @@
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/widgets.h"
 #include "backends/sdl/x11_connection.h"
+#include "platform/compositor.h"
+#include "platform/hit_test.h"
 #include "platform/text_codec.h"
 
 namespace platform {
