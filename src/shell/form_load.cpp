@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "graphics/dither_cells.h"
-#include "platform/audio/audio_system.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
 #include "shell/assets.h"
 #include "shell/frmTextLoad.h"
+#include "shell/platform_access.h"
 #include "shell/settings.h"
 #include "shell/vb_arith.h"
 
@@ -135,11 +135,7 @@ void frmTextLoad::createControls() {
     Timer3.setInterval(5);
     Timer4.setInterval(300);
     Timer5.setInterval(7000);
-    platform::EventLoop& loop = host_.loop();
-    loop.setMainForm(Form);
-    loop.onTerminate = [this] { Terminate(); };
-    host_.onEmergencyEnd = [this] { return SaveFlags(); };  // the display is gone: no notice, no sound to close
-    for (platform::Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5}) loop.addTimer(*t);
+    attachToHost(*this);
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
     Timer4.setEnabled(true);
@@ -192,13 +188,14 @@ void frmTextLoad::Form_Load() {
     Form.twipsPerPixelX = screen.twipsPerPixelX;
     Form.twipsPerPixelY = screen.twipsPerPixelY;
 
-    // 1-2: 640 x 480 pixels outside, centred on the whole screen.
+    // The window: 640 x 480 pixels outside, centred on the whole screen.
     Form.setTwipsSize(640 * screen.twipsPerPixelX, 480 * screen.twipsPerPixelY);
     const long top = IntDiv(screenHeight - Form.twipsHeight(), 2);
     const long left = IntDiv(screenWidth - Form.twipsWidth(), 2);
     Form.setTwipsPosition(int(left), int(top));
 
-    // 3-10: the controls in pixels.
+    // The controls in pixels: the 8 x 8 brush; the scene view and its two sprite surfaces over the whole
+    // client area; the CG box and the text window along the bottom; the choice lines and the text inside it.
     Brush.setBounds(0, 0, 8, 8);
     const int clientWidth = Form.clientWidth(), clientHeight = Form.clientHeight();
     MainPicture.setBounds(0, 0, clientWidth, clientHeight);
@@ -211,20 +208,13 @@ void frmTextLoad::Form_Load() {
     Label4.setBounds(0, 80, Picture1.width(), Label4.height());
     Label5.setBounds(0, 0, Picture1.width(), Picture1.height());
 
-    // 11-15.
+    // The game itself: pictures end in .quv, the saved flags and the scenario are read, the story starts at
+    // record 1, and the opening runs.
     PicExt = u".quv";
     LoadFlags();
     LoadScenario();
     Snum = 1;
     Timer3.setEnabled(true);
 }
-
-void frmTextLoad::mciSendStringA(const std::u16string& command) {
-    ApiResult = host_.media().SendString(platform::toUtf8(command));
-}
-
-void frmTextLoad::DoEvents() { host_.loop().DoEvents(); }
-
-void frmTextLoad::End(int code) { host_.End(code); }
 
 }  // namespace morvane

@@ -165,7 +165,7 @@ public:
     // notice.
     void Terminate();
 
-    // ---- Platform access ----
+    // ---- Platform access (shell/platform_access.cpp) ----
     platform::Host& host() { return host_; }
     const GamePaths& paths() const { return paths_; }
     // The program folder as the original reported it: text without a closing separator.

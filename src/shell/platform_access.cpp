@@ -1,0 +1,30 @@
+// The runtime calls the game makes (media control, DoEvents, End) and the host's hooks into it, apart from
+// the game's own logic: this is where the game reaches the host (its notices and about box go from menus.cpp).
+
+#include "shell/platform_access.h"
+
+#include "platform/audio/media_control.h"
+#include "platform/host.h"
+#include "platform/text_codec.h"
+
+namespace morvane {
+
+void attachToHost(frmTextLoad& form) {
+    platform::Host& host = form.host();
+    platform::EventLoop& loop = host.loop();
+    loop.setMainForm(form.Form);
+    loop.onTerminate = [&form] { form.Terminate(); };
+    host.onEmergencyEnd = [&form] { return form.SaveFlags(); };  // the display is gone: no notice, no sound to close
+    for (platform::Timer* t : {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4, &form.Timer5})
+        loop.addTimer(*t);
+}
+
+void frmTextLoad::mciSendStringA(const std::u16string& command) {
+    ApiResult = host_.media().SendString(platform::toUtf8(command));
+}
+
+void frmTextLoad::DoEvents() { host_.loop().DoEvents(); }
+
+void frmTextLoad::End(int code) { host_.End(code); }
+
+}  // namespace morvane
