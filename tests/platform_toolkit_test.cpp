@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/controls.h"
 #include "platform/headless_host.h"
 #include "platform/hit_test.h"
@@ -161,6 +163,27 @@ TEST(Toolkit, AutoSizeTakesThePictureSizeAndClsBringsThePictureBack) {
     box.LoadPicture(u"");  // a load with no name clears the picture
     EXPECT_EQ(box.picture(), nullptr);
     EXPECT_EQ(box.backBuffer().at(0, 0), rgb(0, 0, 0));
+}
+
+// However often the game asks for a picture that is not there, its name is reported once; the picture box
+// and the image control share the record.
+TEST(Toolkit, AMissingPictureIsReportedOncePerName) {
+    PictureBox box{"b"};
+    ImageBox image{"i"};
+    testing::internal::CaptureStderr();
+    box.LoadPicture(u"no picture A.quv");
+    image.LoadPicture(u"no picture A.quv");
+    box.LoadPicture(u"no picture B.quv");
+    box.LoadPicture(u"no picture A.quv");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(box.picture(), nullptr);
+    const std::string a = "morvane: picture \"no picture A.quv\" not loaded: ";
+    const std::string b = "morvane: picture \"no picture B.quv\" not loaded: ";
+    const size_t end = err.find('\n');
+    ASSERT_NE(end, std::string::npos) << err;
+    EXPECT_EQ(err.compare(0, a.size(), a), 0) << err;
+    EXPECT_EQ(err.compare(end + 1, b.size(), b), 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
 // A window-sized picture box showing a picture of its own size holds the picture's pixels once, until

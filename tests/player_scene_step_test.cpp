@@ -470,22 +470,27 @@ TEST_F(PlayerSceneStep, SpriteGoesToItsX) {
     writePicture("mgirl.quv", 10, 10, platform::rgb(0, 0, 0));
     struct Case {
         const char16_t* chr;
-        int left;  // -1: nothing drawn
+        int left;  // -1: nothing drawn, and one line on standard error that names the CHR
     };
-    for (Case c : {Case{u"GIRL|120", 120}, Case{u"GIRL", 0}, Case{u"GIRL|40.5", 40}, Case{u"GIRL|99999", -1},
-                   Case{u"GIRL|abc", -1}, Case{u"GIRL|", -1}}) {
+    for (Case c : {Case{u"GIRL|120", 120}, Case{u"GIRL", 0}, Case{u"GIRL|40.5", 40}, Case{u"GIRL| 60 ", 60},
+                   Case{u"GIRL|99999", -1}, Case{u"GIRL|abc", -1}, Case{u"GIRL|", -1}, Case{u"GIRL|1|2", -1}}) {
         SCOPED_TRACE(platform::toUtf8(c.chr));
         f().Snum = 2;
         record(2).Grp = u"white.quv";
         record(2).ChrOn = -1;
         record(2).Chr = c.chr;
+        testing::internal::CaptureStderr();
         f().NextScene();
+        const std::string err = testing::internal::GetCapturedStderr();
         const platform::Surface& view = f().MainPicture.backBuffer();
         if (c.left < 0) {
             EXPECT_EQ(view.at(0, 0), white);
             EXPECT_EQ(view.at(120, 0), white);
+            EXPECT_EQ(err, "morvane: record 2: the sprite x in CHR \"" + platform::toUtf8(c.chr) +
+                               "\" is not a number from -32768 to 32767; no sprite drawn\n");
             continue;
         }
+        EXPECT_EQ(err, "");
         if (c.left > 0) {
             EXPECT_EQ(view.at(c.left - 1, 0), white);
         }
@@ -517,12 +522,16 @@ TEST_F(PlayerSceneStep, SpriteClearingComesBeforeTheNewSprite) {
 TEST(PlayerChoiceText, SplitsAtTheFirstBar) {
     struct Case {
         const char16_t *choice, *caption, *target;
+        bool hasBar;
     };
-    for (Case c : {Case{u"はい|YES", u"はい", u"YES"}, Case{u"A|B|C", u"A", u"B|C"}, Case{u"はい|", u"はい", u""},
-                   Case{u"|X", u"", u"X"}, Case{u"はい", u"はい", u""}, Case{u"", u"", u""}}) {
+    for (Case c : {Case{u"はい|YES", u"はい", u"YES", true}, Case{u"A|B|C", u"A", u"B|C", true},
+                   Case{u"はい|", u"はい", u"", true}, Case{u"|X", u"", u"X", true}, Case{u"はい", u"はい", u"", false},
+                   Case{u"", u"", u"", false}}) {
+        SCOPED_TRACE(platform::toUtf8(c.choice));
         morvane::ChoiceParts parts = morvane::splitAtBar(c.choice);
         EXPECT_EQ(parts.caption, c.caption);
         EXPECT_EQ(parts.target, c.target);
+        EXPECT_EQ(parts.hasBar, c.hasBar);
     }
 }
 

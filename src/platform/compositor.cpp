@@ -120,8 +120,8 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
         drawRaisedBorder(out, r, clip);
         auto font = Font::get(button->font);
         int ty = r.y + (r.h - font->lineHeight()) / 2;
-        drawText(out, button->caption(), button->font, Alignment::Center, false, Rect{r.x, ty, r.w, r.h}, r.intersect(clip),
-                 SystemColor::ButtonText, false);
+        drawText(out, button->caption(), button->font, Alignment::Center, false, Rect{r.x, ty, r.w, r.h},
+                 r.intersect(clip), SystemColor::ButtonText, false);
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <set>
 
+#include "platform/diagnostics.h"
 #include "platform/event_loop.h"
 #include "platform/text_codec.h"
 
@@ -14,9 +13,9 @@ namespace {
 
 // One line on standard error per picture name, however often the game asks for it.
 void reportMissingPicture(const std::u16string& name, const std::string& why) {
-    static std::set<std::u16string> reported;
-    if (reported.insert(name).second)
-        std::fprintf(stderr, "morvane: picture \"%s\" not loaded: %s\n", toUtf8(name).c_str(), why.c_str());
+    static OncePerKey reported;
+    const std::string file = toUtf8(name);
+    if (reported.first(file)) diagnostic("picture \"" + file + "\" not loaded: " + why);
 }
 
 Picture loadNamedPicture(const std::u16string& name) {

@@ -11,10 +11,12 @@ namespace morvane {
 struct ChoiceParts {
     std::u16string caption;  // the text before the first bar
     std::u16string target;   // the text after it; a further bar stays in the target
+    bool hasBar = false;     // whether there was a bar at all
 };
 
 // Splits a choice at its first "|". A choice without a bar is all caption with an empty target, the same
-// as a choice that ends in a bar.
+// as a choice that ends in a bar (only hasBar tells them apart). The sprite command "name|x" is split the
+// same way.
 ChoiceParts splitAtBar(std::u16string_view choice);
 
 // The record puts choices up: SelectOn is set and at least one of its three choices is not empty. A record

@@ -1,9 +1,9 @@
 // The scene step: one call plays the scene record at Snum and moves Snum on. Every test reads
 // SceneTable(Snum) afresh, because the flag command and GOTO move Snum in the middle of the step.
 
-#include <cstdio>
 #include <optional>
 
+#include "platform/diagnostics.h"
 #include "platform/text_codec.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
@@ -14,9 +14,21 @@ namespace morvane {
 
 namespace {
 
-void diagnostic(const std::string& line) { std::fprintf(stderr, "morvane: %s\n", line.c_str()); }
+using platform::diagnostic;
 
 std::string quoted(const std::u16string& text) { return "\"" + platform::toUtf8(text) + "\""; }
+
+// Where a sprite command puts its sprite: "name" at x 0, or "name|x"; no x when it is no number.
+struct SpritePlace {
+    std::u16string name;
+    std::optional<int16_t> x;
+};
+
+SpritePlace spritePlace(std::u16string_view chr) {
+    // The name stands where a choice has its caption, the x where it has its target.
+    ChoiceParts parts = splitAtBar(chr);
+    return {std::move(parts.caption), parts.hasBar ? toInteger(parts.target) : std::optional<int16_t>(0)};
+}
 
 }  // namespace
 
@@ -47,7 +59,7 @@ void advanceSnum(frmTextLoad& form) {
 }
 
 void frmTextLoad::NextScene() {
-    // 1. Guards.
+    // Not while the opening runs, text is typed or a fade goes on, nor past the table.
     if (sceneStepRefuses(*this)) return;
 
     auto advance = [this] { advanceSnum(*this); };
@@ -59,19 +71,19 @@ void frmTextLoad::NextScene() {
         advance();
     };
 
-    // 2-3.
+    // Once the step runs, a choice that waited has been made; the text window starts empty.
     if (ChoiceWait == -1) ChoiceWait = 0;
     Picture1.Cls();
     Label5.setCaption(u"");
 
-    // 4. End marker: the end fade; the step goes on.
+    // An end marker hides the text window and starts the end fade; the rest of the record still plays.
     if (SceneTable(Snum).EndOn == -1) {
         Picture1.setVisible(false);
         Label5.setVisible(false);
         FadeMode = 5;
     }
 
-    // 5-6. Flag command, then the jump of the record reached.
+    // The flag command, then the jump of the record it leaves Snum on.
     LabelMissing = false;
     if (SceneTable(Snum).FlagOn == -1) DoFlag();
     if (LabelMissing) {
@@ -87,7 +99,7 @@ void frmTextLoad::NextScene() {
         Snum = target;
     }
 
-    // 7. Choices, or none.
+    // The record's choices go up, or the choices left from before come down.
     // Mended: a record with SelectOn but no choice that is not empty (a lone "SELECT1:" line) put up no
     // choice to click and yet waited for one, for ever. It is played as a record without choices.
     if (SceneTable(Snum).SelectOn == -1 && !offersChoices(SceneTable(Snum)))
@@ -112,7 +124,7 @@ void frmTextLoad::NextScene() {
         hideChoices(*this);
     }
 
-    // 8. Screen command: these end the step.
+    // A screen command (clear the view, fade it out, fade to the record's picture) ends the step.
     if (!SceneTable(Snum).Gcls.empty()) {
         const std::optional<int16_t> v = toInteger(SceneTable(Snum).Gcls);
         if (!v) {
@@ -136,7 +148,7 @@ void frmTextLoad::NextScene() {
         }
     }
 
-    // 9. Text.
+    // The text: typed from the next tick on, or shown whole when text comes at once.
     // Mended: the original gave a record with both text and choices no sound meaning: the typewriter typed
     // the text of the record before it over the choice lines (Snum stays on the choices) and the instant
     // label put the record's own text under them. The choices take the window alone, which is what the
@@ -148,7 +160,8 @@ void frmTextLoad::NextScene() {
             CharPos = 1;
     }
 
-    // 10. Pictures. The first record of a game always sets both, an empty name giving no picture.
+    // The pictures of the view and of the CG box. The first record of a game always sets both, an empty name
+    // giving no picture.
     if (Snum <= 1) {
         MainPicture.LoadPicture(SceneTable(Snum).Grp);
         Image1.LoadPicture(SceneTable(Snum).Cg);
@@ -158,22 +171,16 @@ void frmTextLoad::NextScene() {
         if (!SceneTable(Snum).Cg.empty()) Image1.LoadPicture(SceneTable(Snum).Cg);
     }
 
-    // 11. Sprite clearing.
+    // Sprite clearing: the view goes back to its picture.
     if (SceneTable(Snum).ChrGclsOn == -1) MainPicture.Cls();
 
-    // 12. Sprite: "name" or "name|x".
+    // The sprite, drawn over the view at its x.
     if (SceneTable(Snum).ChrOn == -1) {
         const std::u16string& chr = SceneTable(Snum).Chr;
-        const size_t bar = chr.find(u'|');
-        std::u16string name = chr;
-        std::optional<int16_t> x = int16_t(0);
-        if (bar != std::u16string::npos) {
-            name = chr.substr(0, bar);
-            x = toInteger(std::u16string_view(chr).substr(bar + 1));
-        }
-        if (x) {
-            LoadSpritePair(name, PicExt, Picture2, Picture3);
-            DrawSprite(MainPicture, Picture2, Picture3, *x, 0);
+        const SpritePlace sprite = spritePlace(chr);
+        if (sprite.x) {
+            LoadSpritePair(sprite.name, PicExt, Picture2, Picture3);
+            DrawSprite(MainPicture, Picture2, Picture3, *sprite.x, 0);
         } else {
             // Mended: the original stopped with a type error or an overflow on such an x.
             diagnostic("record " + std::to_string(Snum) + ": the sprite x in CHR " + quoted(chr) +
@@ -181,20 +188,20 @@ void frmTextLoad::NextScene() {
         }
     }
 
-    // 13. Sound effect: a text comparison, then a separate numeric one.
+    // The sound effect: a text comparison, then a separate numeric one.
     if (SceneTable(Snum).WaveOn == -1) {
         if (SceneTable(Snum).Wave == u"1") SoundSpon();
         // A text that is no number compares equal to nothing.
         if (readDecimal(SceneTable(Snum).Wave) == 2.0) SoundGaan();
     }
 
-    // 14. Music: nine separate tests.
+    // The music: nine separate tests, one per track.
     if (SceneTable(Snum).MidiOn == -1) {
         for (int16_t n = 2; n <= 10; ++n)
             if (readDecimal(SceneTable(Snum).Midi) == double(n)) SceneMusic(n);
     }
 
-    // 15. Advance, unless choices wait for their click.
+    // On to the next record, unless choices wait for their click.
     if (ChoiceWait != -1) advance();
 }
 
