@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "backends/fluidsynth/soundfont_loading.h"
+#include "platform/audio/music_programs.h"
 #include "sound_test_files.h"
 
 using namespace soundtest;

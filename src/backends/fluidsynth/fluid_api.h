@@ -34,4 +34,7 @@ struct Api {
 // Opens the library on first use (thread-safe); nullptr, with the reason in *why, when it cannot be had.
 const Api* api(const char** why = nullptr);
 
+// The table, where the library is known to be open: a synthesizer exists, or api() has said so.
+inline const Api& fluidsynth() { return *api(); }
+
 }  // namespace platform::fluid

@@ -6,12 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "backends/fluidsynth/fluid_api.h"
-#include "platform/audio/midi_data.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -19,9 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kDrumBank = 128;
-constexpr int kDrumChannel = 9;
-// Larger files in the game folder are not music (a piece of a story game is tens of kilobytes).
-constexpr uintmax_t kMaxPieceBytes = kMusicCap.bytes;
 
 // Virtual files by the name FluidSynth is given; it opens them again whenever a preset's samples are
 // first needed, from the thread that renders.
@@ -85,48 +80,14 @@ int fluidClose(void* handle) {
     return FLUID_OK;
 }
 
-bool isMidiFile(const std::filesystem::path& path) {
-    int fd = openForReading(path.string(), nullptr);
-    if (fd < 0) return false;
-    uint8_t head[12] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    const size_t n = got > 0 ? size_t(got) : 0;
-    return (n >= 4 && std::memcmp(head, "MThd", 4) == 0) ||
-           (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
-}
-
 }  // namespace
 
-void MusicPrograms::addPiece(const std::vector<uint8_t>& smf) {
-    for (const MidiProgramUse& use : programsUsed(smf))
-        if (use.channel != kDrumChannel && use.program < melodic.size()) melodic.set(use.program);
-}
-
-void MusicPrograms::addFolder(const std::string& folder) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        std::error_code fileError;
-        if (!entry.is_regular_file(fileError) || entry.file_size(fileError) > kMaxPieceBytes || fileError) continue;
-        if (!isMidiFile(entry.path())) continue;
-        std::optional<std::vector<uint8_t>> bytes = readFile(entry.path().string(), kMusicCap);
-        if (!bytes) continue;
-        if (auto smf = unwrapMidi(bytes->data(), bytes->size())) addPiece(*smf);
-    }
-}
-
-bool MusicPrograms::keeps(int bank, int program) const {
-    // A melodic program is kept in every bank: which bank a channel ends up on depends on the
-    // synthesizer's bank-select style and its fallbacks, and the variations are few.
-    return bank == kDrumBank || program == 0 || (program >= 0 && program < int(melodic.size()) && melodic.test(size_t(program)));
-}
-
 void SoundfontLoader::install(fluid_settings_t* settings, fluid_synth_t* synth) {
-    fluid_sfloader_t* loader = fluid::api()->new_defsfloader(settings);
+    fluid_sfloader_t* loader = fluid::fluidsynth().new_defsfloader(settings);
     if (!loader) return;
-    fluid::api()->sfloader_set_callbacks(loader, fluidOpen, fluidRead, fluidSeek, fluidTell, fluidClose);
+    fluid::fluidsynth().sfloader_set_callbacks(loader, fluidOpen, fluidRead, fluidSeek, fluidTell, fluidClose);
     // Added loaders are asked first; this one also opens real files, as the default one would.
-    fluid::api()->synth_add_sfloader(synth, loader);
+    fluid::fluidsynth().synth_add_sfloader(synth, loader);
 }
 
 SoundfontLoader::~SoundfontLoader() {
@@ -169,7 +130,7 @@ bool SoundfontLoader::load(fluid_synth_t* synth, const std::string& path, const 
         return true;
     }
     file_.reset();
-    if (fluid::api()->synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) return true;
+    if (fluid::fluidsynth().synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) return true;
     if (wellFormed) return fail("was refused by the synthesizer");
     // Damage the reader finds at an end: most likely a file cut short in copying.
     const bool cutShort = damage.find("past the end") != std::string::npos ||
@@ -201,7 +162,7 @@ bool SoundfontLoader::loadPresets(fluid_synth_t* synth, const std::function<bool
         registry()[name] = file;
     }
     names_.push_back(name);
-    return fluid::api()->synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) != FLUID_FAILED;
+    return fluid::fluidsynth().synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) != FLUID_FAILED;
 }
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 // game folder select, the drum kits and program 0. A piece that selects more gets those presets added
 // when it is opened.
 
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,19 +14,10 @@
 
 #include <fluidsynth.h>
 
+#include "platform/audio/music_programs.h"
 #include "platform/audio/soundfont_subset.h"
 
 namespace platform {
-
-// The melodic programs the music selects; the drum kits (bank 128) and program 0, where every channel
-// starts, are always kept.
-struct MusicPrograms {
-    std::bitset<128> melodic;
-    void addPiece(const std::vector<uint8_t>& smf);
-    // Every file in the folder that is a MIDI file (bare or RIFF RMID), whatever its name.
-    void addFolder(const std::string& folder);
-    bool keeps(int bank, int program) const;
-};
 
 // What keeps path from being opened as a soundfont at all ("not found", "cannot be read: <reason>", "is a
 // folder, not a file", over the size a RIFF file can have); empty when it can be opened.
