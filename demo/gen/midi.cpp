@@ -4,9 +4,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/byte_order.h"
+
 namespace demo {
 
 namespace {
+
+using platform::putBe16;
+using platform::putBe32;
+using platform::putLe32;
 
 constexpr int kPpq = 480;
 
@@ -16,14 +22,6 @@ void putVlq(std::vector<uint8_t>& out, uint32_t v) {
     buf[n++] = uint8_t(v & 0x7F);
     while (v >>= 7) buf[n++] = uint8_t(0x80 | (v & 0x7F));
     while (n) out.push_back(buf[--n]);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-void putLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 std::vector<uint8_t> metaText(uint8_t type, const std::string& text) {
@@ -124,13 +122,10 @@ double Song::lengthSeconds() const {
 
 std::vector<uint8_t> Song::smf() const {
     std::vector<uint8_t> out{'M', 'T', 'h', 'd'};
-    put32(out, 6);
-    out.push_back(0);
-    out.push_back(1);  // format 1
-    out.push_back(uint8_t((tracks_.size() + 1) >> 8));
-    out.push_back(uint8_t(tracks_.size() + 1));
-    out.push_back(uint8_t(kPpq >> 8));
-    out.push_back(uint8_t(kPpq & 0xFF));
+    putBe32(out, 6);
+    putBe16(out, 1);  // format 1
+    putBe16(out, uint32_t(tracks_.size() + 1));
+    putBe16(out, kPpq);
 
     auto writeTrack = [&out](std::vector<Event> events, uint32_t endTick) {
         std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
@@ -146,7 +141,7 @@ std::vector<uint8_t> Song::smf() const {
         putVlq(body, endTick > now ? endTick - now : 0);
         body.insert(body.end(), {0xFF, 0x2F, 0x00});
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        put32(out, uint32_t(body.size()));
+        putBe32(out, uint32_t(body.size()));
         out.insert(out.end(), body.begin(), body.end());
     };
 

@@ -4,9 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "platform/byte_order.h"
+
 namespace demo {
 
 namespace {
+
+using platform::putLe16;
+using platform::putLe32;
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
@@ -57,32 +62,25 @@ std::vector<uint8_t> toWave(Stereo& s, double peak, double fadeSeconds) {
     for (size_t i = 0; i < s.size(); ++i) m = std::max({m, std::abs(s.l[i]), std::abs(s.r[i])});
     size_t fade = size_t(fadeSeconds * kRate);
     std::vector<uint8_t> out;
-    auto put16 = [&out](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto put32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    };
     uint32_t dataBytes = uint32_t(s.size() * 4);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + dataBytes);
+    putLe32(out, 36 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);  // PCM
-    put16(2);
-    put32(kRate);
-    put32(kRate * 4);
-    put16(4);
-    put16(16);
+    putLe32(out, 16);
+    putLe16(out, 1);  // PCM
+    putLe16(out, 2);
+    putLe32(out, kRate);
+    putLe32(out, kRate * 4);
+    putLe16(out, 4);
+    putLe16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(dataBytes);
+    putLe32(out, dataBytes);
     for (size_t i = 0; i < s.size(); ++i) {
         double g = peak / m;
         if (fade && i + fade > s.size()) g *= double(s.size() - i) / double(fade);
         for (double v : {s.l[i], s.r[i]}) {
             int q = int(std::lround(std::clamp(v * g, -1.0, 1.0) * 32767.0));
-            put16(uint32_t(uint16_t(int16_t(q))));
+            putLe16(out, uint16_t(int16_t(q)));
         }
     }
     return out;

@@ -30,4 +30,14 @@ inline void putBe32(std::vector<uint8_t>& out, uint32_t v) {
     putBe16(out, v & 0xFFFF);
 }
 
+// In place, over bytes that are already there (a length filled in once the data is known).
+inline void setLe16At(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void setLe32At(uint8_t* p, uint32_t v) {
+    setLe16At(p, v & 0xFFFF);
+    setLe16At(p + 2, v >> 16);
+}
+
 }  // namespace platform

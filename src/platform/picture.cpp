@@ -4,6 +4,7 @@
 
 #include "platform/picture.h"
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 
@@ -17,11 +18,6 @@ namespace platform {
 namespace {
 
 using codecs::kMaxPixels;
-
-uint32_t le16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32At(const uint8_t* p) { return le16At(p) | le16At(p + 2) << 16; }
-uint32_t be16At(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t be32At(const uint8_t* p) { return be16At(p) << 16 | be16At(p + 2); }
 
 // The formats a picture file may hold, told by their first bytes. Only these reach a decoder.
 struct Format {
@@ -135,15 +131,6 @@ Format formatOf(const uint8_t* d, size_t n) {
     if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return gifFormat(d, n);
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return jpegFormat(d, n);
     return {};
-}
-
-void putLe16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void putLe32(std::vector<uint8_t>& out, uint32_t v) {
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
 }
 
 // File header and BITMAPINFOHEADER of a bottom-up BMP with the given bit depth and palette size.

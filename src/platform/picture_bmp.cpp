@@ -4,6 +4,8 @@
 
 #include "platform/picture_codecs.h"
 
+#include "platform/byte_order.h"
+
 #include <array>
 #include <bit>
 #include <memory>
@@ -11,9 +13,6 @@
 namespace platform::codecs {
 
 namespace {
-
-uint32_t le16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32At(const uint8_t* p) { return le16At(p) | le16At(p + 2) << 16; }
 
 constexpr uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
 constexpr size_t kFileHeader = 14;

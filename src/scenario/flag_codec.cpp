@@ -2,25 +2,23 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
+
 namespace morvane {
 
 void decodeFlags(const uint8_t* data, size_t size, FlagArray& flags) {
     for (int k = kFirstStoredFlag; k <= kLastStoredFlag; ++k) {
         size_t at = size_t(2 * (k - kFirstStoredFlag));
-        uint16_t lo = at < size ? data[at] : 0;
-        uint16_t hi = at + 1 < size ? data[at + 1] : 0;
-        flags[size_t(k)] = static_cast<int16_t>(lo | (hi << 8));
+        const uint8_t b[2] = {at < size ? data[at] : uint8_t(0), at + 1 < size ? data[at + 1] : uint8_t(0)};
+        flags[size_t(k)] = static_cast<int16_t>(platform::le16At(b));
     }
 }
 
 std::vector<uint8_t> encodeFlags(const FlagArray& flags, const std::vector<uint8_t>& oldBytes) {
     std::vector<uint8_t> out;
     out.reserve(std::max(kFlagFileSize, oldBytes.size()));
-    for (int k = kFirstStoredFlag; k <= kLastStoredFlag; ++k) {
-        uint16_t v = static_cast<uint16_t>(flags[size_t(k)]);
-        out.push_back(uint8_t(v & 0xFF));
-        out.push_back(uint8_t(v >> 8));
-    }
+    for (int k = kFirstStoredFlag; k <= kLastStoredFlag; ++k)
+        platform::putLe16(out, static_cast<uint16_t>(flags[size_t(k)]));
     if (oldBytes.size() > kFlagFileSize) out.insert(out.end(), oldBytes.begin() + kFlagFileSize, oldBytes.end());
     return out;
 }

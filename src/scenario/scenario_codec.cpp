@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/byte_order.h"
 #include "platform/text_codec.h"
 
 namespace morvane {
@@ -20,9 +21,8 @@ public:
         return b;
     }
     uint16_t u16() {
-        uint16_t lo = byte();
-        uint16_t hi = byte();
-        return uint16_t(lo | (hi << 8));
+        const uint8_t b[2] = {byte(), byte()};  // a braced list is read left to right
+        return platform::le16At(b);
     }
     int16_t i16() { return static_cast<int16_t>(u16()); }
     std::string bytes(size_t n) {
@@ -42,11 +42,6 @@ private:
     size_t size_;
     size_t pos_ = 0;  // may run past size_: the file is read as if it went on with zeros
 };
-
-void putU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v & 0xFF));
-    out.push_back(uint8_t(v >> 8));
-}
 
 }  // namespace
 
@@ -105,13 +100,13 @@ std::optional<std::vector<uint8_t>> encodeScenario(const SceneTableArray& table,
         return std::nullopt;
     }
     std::vector<uint8_t> out;
-    putU16(out, uint16_t(SceneMax));
+    platform::putLe16(out, uint16_t(SceneMax));
     const auto& members = sceneRecordMembers();
     for (int i = SceneTableArray::kFirst; i <= SceneMax; ++i) {
         const SceneRecord& record = table(i);
         for (const MemberInfo& m : members) {
             if (m.type == MemberType::Integer) {
-                putU16(out, uint16_t(record.*(m.integer)));
+                platform::putLe16(out, uint16_t(record.*(m.integer)));
                 continue;
             }
             const std::u16string& text = record.*(m.text);
@@ -136,7 +131,7 @@ std::optional<std::vector<uint8_t>> encodeScenario(const SceneTableArray& table,
                 }
                 return std::nullopt;
             }
-            putU16(out, uint16_t(bytes->size()));
+            platform::putLe16(out, uint16_t(bytes->size()));
             out.insert(out.end(), bytes->begin(), bytes->end());
         }
     }

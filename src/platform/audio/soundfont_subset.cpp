@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/riff.h"
 
 namespace platform {
 
@@ -62,39 +64,12 @@ private:
     uint64_t size_;
 };
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void put16(uint8_t* p, size_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 bool hasId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 constexpr const char* kTableIds[] = {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"};
 constexpr size_t kRecordSizes[] = {38, 4, 10, 4, 22, 4, 10, 4, 46};
 constexpr uint16_t kGenInstrument = 41;
 constexpr uint16_t kGenSampleId = 53;
-
-// Sub-chunks of a list body in memory: false when one runs past the end. A pad byte after an odd-sized
-// last chunk may be missing from the list's size; that is allowed.
-template <typename Visit>
-bool walkChunks(const uint8_t* data, size_t size, Visit visit) {
-    size_t pos = 0;
-    while (pos < size) {
-        if (size - pos < 8) return false;
-        uint32_t length = le32(data + pos + 4);
-        if (length > size - pos - 8) return false;
-        if (!visit(data + pos, data + pos + 8, size_t{length})) return false;
-        pos += 8 + size_t{length};
-        if (length & 1) pos = std::min(pos + 1, size);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -173,80 +148,66 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
     if (fileSize < 12) return fail("too short for a RIFF file");
     if (!source->read(0, head, 12)) return fail("cannot read the file");
     if (!hasId(head, "RIFF") || !hasId(head + 8, "sfbk")) return fail("not a RIFF sfbk file");
-    const uint64_t riffEnd = 8 + uint64_t{le32(head + 4)};
+    const uint64_t riffEnd = 8 + uint64_t{le32At(head + 4)};
     if (riffEnd > fileSize) return fail("the RIFF chunk runs past the end of the file");
 
     // The three lists, in this order; anything after pdta is ignored (and left out of a subset).
     const char* listTypes[] = {"INFO", "sdta", "pdta"};
-    uint64_t listAt[3] = {};
-    uint32_t listSize[3] = {};
-    uint64_t pos = 12;
+    RiffChunk lists[3];
+    RiffChunks chunks([&source](uint64_t at, uint8_t* out, size_t n) { return source->read(at, out, n); }, 12,
+                      riffEnd);
     for (int i = 0; i < 3; ++i) {
-        uint8_t h[12];
-        if (pos > riffEnd || riffEnd - pos < 12) return fail(std::string("the ") + listTypes[i] + " list is missing");
-        if (!source->read(pos, h, 12)) return fail("cannot read the file");
-        if (!hasId(h, "LIST") || !hasId(h + 8, listTypes[i]))
+        RiffChunk& list = lists[i];
+        const bool there = chunks.next(list);
+        if (!there && chunks.stop() == RiffStop::ReadError) return fail("cannot read the file");
+        // Room for the list's header and its type.
+        if (!there || riffEnd - list.at < 12) return fail(std::string("the ") + listTypes[i] + " list is missing");
+        uint8_t type[4];
+        if (!source->read(list.dataAt, type, 4)) return fail("cannot read the file");
+        if (!list.is("LIST") || !hasId(type, listTypes[i]))
             return fail(std::string("the ") + listTypes[i] + " list is missing or out of order");
-        uint32_t size = le32(h + 4);
-        if (size < 4 || size > riffEnd - pos - 8)
-            return fail(std::string("the ") + listTypes[i] + " list runs past the end");
-        listAt[i] = pos;
-        listSize[i] = size;
-        pos += 8 + uint64_t{size} + (size & 1);
+        if (list.length < 4 || !list.fits) return fail(std::string("the ") + listTypes[i] + " list runs past the end");
     }
 
     SoundfontSubset sf;
     sf.source_ = source;
 
     // INFO is small and kept whole; its sub-chunks must at least lie inside it.
-    sf.info_.resize(8 + size_t{listSize[0]} + (listSize[0] & 1));
-    if (!source->read(listAt[0], sf.info_.data(), 8 + size_t{listSize[0]})) return fail("cannot read the file");
-    if (!walkChunks(sf.info_.data() + 12, listSize[0] - 4, [](const uint8_t*, const uint8_t*, size_t) { return true; }))
+    const RiffChunk& info = lists[0];
+    sf.info_.resize(8 + size_t{info.length} + (info.length & 1));
+    if (!source->read(info.at, sf.info_.data(), 8 + size_t{info.length})) return fail("cannot read the file");
+    if (RiffChunks(sf.info_.data(), 8 + size_t{info.length}, 12).finish() != RiffStop::End)
         return fail("an INFO sub-chunk runs past the end of its list");
 
     // sdta: only the sub-chunk headers are read.
     {
-        uint64_t at = listAt[1] + 12;
-        const uint64_t end = listAt[1] + 8 + listSize[1];
-        while (at < end) {
-            uint8_t h[8];
-            if (end - at < 8) return fail("an sdta sub-chunk runs past the end of its list");
-            if (!source->read(at, h, 8)) return fail("cannot read the file");
-            uint32_t length = le32(h + 4);
-            if (length > end - at - 8) return fail("an sdta sub-chunk runs past the end of its list");
-            at = std::min(at + 8 + length + (length & 1), end);
-        }
-        sf.sdtaAt_ = listAt[1];
-        sf.sdtaLength_ = 8 + uint64_t{listSize[1]};
+        const RiffStop stop = chunks.inside(lists[1]).finish();
+        if (stop == RiffStop::ReadError) return fail("cannot read the file");
+        if (stop != RiffStop::End) return fail("an sdta sub-chunk runs past the end of its list");
+        sf.sdtaAt_ = lists[1].at;
+        sf.sdtaLength_ = 8 + uint64_t{lists[1].length};
     }
 
     // pdta: the nine tables, in order, each whole records with a terminal one.
-    sf.pdta_.resize(listSize[2] - 4);
-    if (!source->read(listAt[2] + 12, sf.pdta_.data(), sf.pdta_.size())) return fail("cannot read the file");
+    const RiffChunk& pdta = lists[2];
+    sf.pdta_.resize(pdta.length - 4);
+    if (!source->read(pdta.dataAt + 4, sf.pdta_.data(), sf.pdta_.size())) return fail("cannot read the file");
     {
         int next = 0;
-        std::string problem;
         const uint8_t* base = sf.pdta_.data();
-        bool fits = walkChunks(base, sf.pdta_.size(), [&](const uint8_t* h, const uint8_t* body, size_t length) {
-            if (next == TableCount) return true;
-            if (!hasId(h, kTableIds[next])) {
-                problem = std::string("the ") + kTableIds[next] + " chunk is missing or out of order";
-                return false;
-            }
-            if (length % kRecordSizes[next] != 0) {
-                problem = std::string("the ") + kTableIds[next] + " chunk is not a whole number of records";
-                return false;
-            }
-            if (length == 0) {
-                problem = std::string("the ") + kTableIds[next] + " chunk lacks its terminal record";
-                return false;
-            }
-            sf.tables_[next] = Table{static_cast<size_t>(body - base), length / kRecordSizes[next]};
+        RiffChunks tables(base, sf.pdta_.size());
+        for (RiffChunk chunk; tables.next(chunk) && chunk.fits;) {
+            if (next == TableCount) continue;
+            if (!chunk.is(kTableIds[next]))
+                return fail(std::string("the ") + kTableIds[next] + " chunk is missing or out of order");
+            if (chunk.length % kRecordSizes[next] != 0)
+                return fail(std::string("the ") + kTableIds[next] + " chunk is not a whole number of records");
+            if (chunk.length == 0)
+                return fail(std::string("the ") + kTableIds[next] + " chunk lacks its terminal record");
+            sf.tables_[next] = Table{static_cast<size_t>(chunk.data - base), chunk.length / kRecordSizes[next]};
             ++next;
-            return true;
-        });
-        if (!problem.empty()) return fail(problem);
-        if (!fits) return fail("a pdta sub-chunk runs past the end of its list");
+        }
+        if (tables.stop() != RiffStop::End) return fail("a pdta sub-chunk runs past the end of its list");
         if (next < TableCount) return fail(std::string("the ") + kTableIds[next] + " chunk is missing");
     }
 
@@ -255,7 +216,7 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
     auto checkIndices = [&sf](TableIndex t, size_t field, TableIndex target) {
         size_t previous = 0;
         for (size_t i = 0; i < sf.tables_[t].count; ++i) {
-            size_t index = le16(sf.record(t, i) + field);
+            size_t index = le16At(sf.record(t, i) + field);
             if (index < previous) return false;
             previous = index;
         }
@@ -271,7 +232,7 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
     auto checkTargets = [&sf](TableIndex t, uint16_t oper, TableIndex target) {
         for (size_t i = 0; i + 1 < sf.tables_[t].count; ++i) {
             const uint8_t* r = sf.record(t, i);
-            if (le16(r) == oper && size_t{le16(r + 2)} + 1 >= sf.tables_[target].count) return false;
+            if (le16At(r) == oper && size_t{le16At(r + 2)} + 1 >= sf.tables_[target].count) return false;
         }
         return true;
     };
@@ -280,7 +241,7 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
 
     for (size_t i = 0; i + 1 < sf.tables_[Phdr].count; ++i) {
         const uint8_t* r = sf.record(Phdr, i);
-        sf.presets_.push_back(SoundfontPreset{le16(r + 22), le16(r + 20)});
+        sf.presets_.push_back(SoundfontPreset{le16At(r + 22), le16At(r + 20)});
     }
     return sf;
 }
@@ -288,7 +249,7 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
 std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int bank, int program)>& keep) const {
     using Bytes = std::vector<uint8_t>;
     auto bagStart = [this](TableIndex header, size_t field, size_t i) {
-        return size_t{le16(record(header, i) + field)};
+        return size_t{le16At(record(header, i) + field)};
     };
     auto appendRecord = [this](Bytes& out, TableIndex t, size_t i) {
         const uint8_t* r = record(t, i);
@@ -304,7 +265,7 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
         keptPresets.push_back(p);
         for (size_t bag = bagStart(Phdr, 24, p); bag < bagStart(Phdr, 24, p + 1); ++bag)
             for (size_t g = bagStart(Pbag, 0, bag); g < bagStart(Pbag, 0, bag + 1); ++g)
-                if (le16(record(Pgen, g)) == kGenInstrument) newInstrument[le16(record(Pgen, g) + 2)] = 0;
+                if (le16At(record(Pgen, g)) == kGenInstrument) newInstrument[le16At(record(Pgen, g) + 2)] = 0;
     }
     int32_t instruments = 0;
     for (int32_t& n : newInstrument)
@@ -324,12 +285,12 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
         Bytes& gens = out[3];
         for (size_t h : headers) {
             size_t r = appendRecord(hdr, lv.header, h);
-            put16(&hdr[r + lv.bagField], bags.size() / 4);
+            setLe16At(&hdr[r + lv.bagField], bags.size() / 4);
             for (size_t bag = bagStart(lv.header, lv.bagField, h); bag < bagStart(lv.header, lv.bagField, h + 1);
                  ++bag) {
                 size_t b = appendRecord(bags, lv.bag, bag);
-                put16(&bags[b], gens.size() / 4);
-                put16(&bags[b + 2], mods.size() / 10);
+                setLe16At(&bags[b], gens.size() / 4);
+                setLe16At(&bags[b + 2], mods.size() / 10);
                 for (size_t g = bagStart(lv.bag, 0, bag); g < bagStart(lv.bag, 0, bag + 1); ++g)
                     rewriteGen(&gens[appendRecord(gens, lv.gen, g)]);
                 for (size_t m = bagStart(lv.bag, 2, bag); m < bagStart(lv.bag, 2, bag + 1); ++m)
@@ -338,17 +299,17 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
         }
         // Terminal records as the original has them, pointing past the new tables' ends.
         size_t r = appendRecord(hdr, lv.header, tables_[lv.header].count - 1);
-        put16(&hdr[r + lv.bagField], bags.size() / 4);
+        setLe16At(&hdr[r + lv.bagField], bags.size() / 4);
         size_t b = appendRecord(bags, lv.bag, tables_[lv.bag].count - 1);
-        put16(&bags[b], gens.size() / 4);
-        put16(&bags[b + 2], mods.size() / 10);
+        setLe16At(&bags[b], gens.size() / 4);
+        setLe16At(&bags[b + 2], mods.size() / 10);
         appendRecord(gens, lv.gen, tables_[lv.gen].count - 1);
         appendRecord(mods, lv.mod, tables_[lv.mod].count - 1);
     };
 
     Bytes presetTables[4];  // phdr, pbag, pmod, pgen
     copyLevel(Level{Phdr, Pbag, Pmod, Pgen, 24}, keptPresets, presetTables, [&](uint8_t* gen) {
-        if (le16(gen) == kGenInstrument) put16(gen + 2, static_cast<size_t>(newInstrument[le16(gen + 2)]));
+        if (le16At(gen) == kGenInstrument) setLe16At(gen + 2, static_cast<size_t>(newInstrument[le16At(gen + 2)]));
     });
     std::vector<size_t> keptInstruments;
     for (size_t i = 0; i < newInstrument.size(); ++i)
@@ -366,18 +327,18 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
         size_t at = pdta.size();
         pdta.resize(at + 8);
         std::memcpy(&pdta[at], kTableIds[t], 4);
-        put32(&pdta[at + 4], tables[t]->size());
+        setLe32At(&pdta[at + 4], tables[t]->size());
         pdta.insert(pdta.end(), tables[t]->begin(), tables[t]->end());
     }
     std::memcpy(&pdta[0], "LIST", 4);
-    put32(&pdta[4], pdta.size() - 8);
+    setLe32At(&pdta[4], pdta.size() - 8);
     std::memcpy(&pdta[8], "pdta", 4);
 
     // Every part is at most as long as the original's, so the sizes fit the RIFF's 32 bits.
     const uint64_t sdtaPad = sdtaLength_ & 1;
     Bytes head(12);
     std::memcpy(&head[0], "RIFF", 4);
-    put32(&head[4], 4 + info_.size() + sdtaLength_ + sdtaPad + pdta.size());
+    setLe32At(&head[4], 4 + info_.size() + sdtaLength_ + sdtaPad + pdta.size());
     std::memcpy(&head[8], "sfbk", 4);
     head.insert(head.end(), info_.begin(), info_.end());
 
