@@ -6,6 +6,7 @@
 #include <string>
 
 #include "music.h"
+#include "platform/diagnostics.h"
 #include "pictures.h"
 #include "sound.h"
 
@@ -14,7 +15,7 @@ namespace {
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) std::fprintf(stderr, "morvane: cannot write %s\n", path.c_str());
+    if (!out) platform::diagnostic("cannot write " + path);
     return bool(out);
 }
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         std::printf("%d pictures\n", pictures);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "morvane: demo generator: %s\n", e.what());
+        platform::diagnostic(std::string("demo generator: ") + e.what());
         return 1;
     }
 }

@@ -1,8 +1,7 @@
 // Which picture goes into which file, and in which format.
 #include "pictures.h"
 
-#include <cstdio>
-
+#include "platform/diagnostics.h"
 #include "platform/picture.h"
 
 namespace demo {
@@ -33,7 +32,7 @@ struct Writer {
     bool ok = true;
     void check(bool written, const std::string& name) {
         if (!written) {
-            std::fprintf(stderr, "morvane: cannot write %s/%s\n", folder.c_str(), name.c_str());
+            platform::diagnostic("cannot write " + folder + "/" + name);
             ok = false;
         }
         ++count;

@@ -14,6 +14,7 @@
 
 #include "app/options.h"
 #include "app/runner.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "backends/sdl/sdl_host.h"
@@ -52,7 +53,7 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
     if (!host.open(form.Form)) return 1;
     if (clock.on) {
         const double t = StartupClock::now();
-        std::fprintf(stderr, "morvane: first frame at %.6f (%s)\n", t, clock.steps.c_str() + 1);
+        platform::diagnosticf("first frame at %.6f (%s)", t, clock.steps.c_str() + 1);
     }
     return host.run();
 }
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = morvane::parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "morvane: %s\n%s", error.c_str(), morvane::usageText());
+        platform::diagnostic(error);
+        std::fputs(morvane::usageText(), stderr);
         return 2;
     }
     if (options->help) {
@@ -94,13 +96,12 @@ int main(int argc, char** argv) {
         else if (!S_ISDIR(st.st_mode))
             problem = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
         if (!problem.empty()) {
-            std::fprintf(stderr, "morvane: the game folder \"%s\" %s; give --game the folder that holds 3RD.SCN\n",
-                         options->gameDir.c_str(), problem.c_str());
+            platform::diagnostic("the game folder \"" + options->gameDir + "\" " + problem +
+                                 "; give --game the folder that holds 3RD.SCN");
             return 2;
         }
         if (chdir(dir.c_str()) != 0) {
-            std::fprintf(stderr, "morvane: cannot enter the game folder \"%s\": %s\n", dir.c_str(),
-                         std::strerror(errno));
+            platform::diagnostic("cannot enter the game folder \"" + dir.string() + "\": " + std::strerror(errno));
             return 2;
         }
         std::string folder = dir.lexically_normal().string();

@@ -33,6 +33,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/headless_host.h"
 #include "platform/json.h"
@@ -496,8 +497,7 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
         platform::FileError error;
         auto bytes = platform::readFileOrPipe(launchPath(options, options.runFile), kRunnerScriptCap, &error);
         if (!bytes) {
-            std::fprintf(stderr, "morvane: cannot read the runner script %s: %s\n", options.runFile.c_str(),
-                         error.text.c_str());
+            platform::diagnostic("cannot read the runner script " + options.runFile + ": " + error.text);
             return 2;
         }
         file.str(std::string(bytes->begin(), bytes->end()));
@@ -545,7 +545,7 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
     if (!options.audioOut.empty()) {
         const std::string wav = launchPath(options, options.audioOut);
         if (!host.audio().writeRecordingWav(wav)) {
-            std::fprintf(stderr, "morvane: cannot write the recording %s\n", options.audioOut.c_str());
+            platform::diagnostic("cannot write the recording " + options.audioOut);
             if (result == 0) result = 2;
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/diagnostics.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -26,8 +27,8 @@ void Host::endInEmergency(const char* why) {
         saved = save && save();
     } catch (...) {  // an End() or anything else from the game: the process ends here all the same
     }
-    std::fprintf(stderr, "morvane: %s; %s\n", why,
-                 saved ? "the flags were saved" : save ? "the flags could not be saved" : "nothing was saved");
+    diagnosticf("%s; %s", why,
+                saved ? "the flags were saved" : save ? "the flags could not be saved" : "nothing was saved");
     std::fflush(nullptr);
     _exit(1);
 }
@@ -66,8 +67,7 @@ bool onPath(const char* program) {
 void Host::ShellOpen(const std::u16string& address) {
     std::string target = toUtf8(address);
     if (!onPath("xdg-open")) {
-        std::fprintf(stderr, "morvane: cannot open %s: xdg-open is not installed (package xdg-utils)\n",
-                     target.c_str());
+        diagnostic("cannot open " + target + ": xdg-open is not installed (package xdg-utils)");
         return;
     }
     // The address is one argument to xdg-open, no shell in between; a grandchild runs it so that we

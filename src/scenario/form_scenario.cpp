@@ -3,8 +3,8 @@
 // only find the files and say what went wrong.
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "scenario/flag_codec.h"
@@ -17,7 +17,7 @@ namespace morvane {
 
 namespace {
 
-void diagnostic(const std::string& line) { std::fprintf(stderr, "morvane: %s\n", line.c_str()); }
+using platform::diagnostic;
 
 std::string native(const std::u16string& path) { return platform::nativePath(platform::toUtf8(path)); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "tools/scn_tools.h"
 
 namespace {
@@ -21,7 +22,7 @@ const char* kUsage =
     "exit status: 0 fine, 1 an error was found or a file could not be used, 2 wrong usage\n";
 
 int usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "morvane-scn: %s\n", problem.c_str());
+    if (!problem.empty()) platform::diagnostic(problem);
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -29,6 +30,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::setDiagnosticName("morvane-scn");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage("no command given");
     const std::string command = args[0];

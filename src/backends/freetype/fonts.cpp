@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/diagnostics.h"
 
 namespace platform {
 namespace {
@@ -90,13 +90,12 @@ FaceFile matchFamily(const char* family) {
             if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
                 std::string(family) != "serif" &&
                 FcStrCmpIgnoreCase(got, reinterpret_cast<const FcChar8*>(family)) != 0)
-                std::fprintf(stderr, "morvane: font %s is not installed; using %s\n", family,
-                             reinterpret_cast<const char*>(got));
+                diagnosticf("font %s is not installed; using %s", family, reinterpret_cast<const char*>(got));
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
     }
-    if (file.path.empty()) std::fprintf(stderr, "morvane: no font file found for %s\n", family);
+    if (file.path.empty()) diagnosticf("no font file found for %s", family);
     known.emplace(family, file);
     return file;
 }
@@ -106,7 +105,7 @@ FT_Library freeType() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
         if (FT_Init_FreeType(&lib) != 0) {
-            std::fprintf(stderr, "morvane: FreeType could not be initialised\n");
+            diagnostic("FreeType could not be initialised");
             lib = nullptr;
         }
         return lib;
@@ -312,9 +311,8 @@ std::shared_ptr<Font> openFont(const FontSpec& spec) {
     FT_Library library = freeType();
     if (FT_Face face = library && !file.path.empty() ? openFace(library, file) : nullptr)
         return std::make_shared<FreeTypeFont>(face, spec);
-    static std::set<std::string> reported;
-    if (reported.insert(file.path).second)
-        std::fprintf(stderr, "morvane: cannot open font file '%s'; text will not be drawn\n", file.path.c_str());
+    static OncePerKey reported;
+    if (reported.first(file.path)) diagnostic("cannot open font file '" + file.path + "'; text will not be drawn");
     return std::make_shared<MissingFont>(spec);
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -18,6 +17,7 @@
 #include "backends/sdl/widgets.h"
 #include "backends/sdl/x11_connection.h"
 #include "platform/compositor.h"
+#include "platform/diagnostics.h"
 #include "platform/hit_test.h"
 #include "platform/text_codec.h"
 
@@ -492,10 +492,8 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
         const std::string why = !invisible                    ? std::string(SDL_GetError())
                                 : x && *x                     ? "the X display " + std::string(x) + " cannot be opened"
                                                               : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
-        std::fprintf(stderr,
-                     "morvane: no display to open a window on (%s); run it in a desktop session, or play "
-                     "without a window with --headless --run FILE\n",
-                     why.c_str());
+        diagnostic("no display to open a window on (" + why +
+                   "); run it in a desktop session, or play without a window with --headless --run FILE");
     }
     // Under nohup the hangup stays ignored.
     struct sigaction hangup {};
@@ -559,7 +557,7 @@ bool SdlHost::open(Form& mainForm) {
         displayHost = this;
         sdl::onX11ConnectionLost([] {
             if (displayHost) displayHost->endInEmergency(kDisplayLost);
-            std::fprintf(stderr, "morvane: %s\n", kDisplayLost);
+            diagnostic(kDisplayLost);
         });
     }
     d.present();

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "backends/sdl/widgets.h"
+#include "platform/diagnostics.h"
 
 namespace platform::sdl {
 
@@ -14,7 +14,7 @@ SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth,
     : frame(frameWidth, frameHeight), windowedScale_(std::max(scale, 1)), scale_(windowedScale_) {
     window_ = SDL_CreateWindow(utf8Title.c_str(), x, y, frameWidth * scale_, frameHeight * scale_, 0);
     if (!window_) {
-        std::fprintf(stderr, "morvane: cannot create a window: %s\n", SDL_GetError());
+        diagnosticf("cannot create a window: %s", SDL_GetError());
         return;
     }
     id_ = SDL_GetWindowID(window_);
@@ -40,7 +40,7 @@ void SdlWindow::layout() {
 void SdlWindow::setFullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        std::fprintf(stderr, "morvane: cannot switch to fullscreen: %s\n", SDL_GetError());
+        diagnosticf("cannot switch to fullscreen: %s", SDL_GetError());
         return;
     }
     fullscreen_ = on;

@@ -1,7 +1,6 @@
 #include "platform/audio/media_control.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/audio/midi_data.h"
 #include "platform/files.h"
@@ -69,7 +68,7 @@ std::vector<std::string> MediaControl::takeCommandLog() {
 }
 
 void MediaControl::reportOnce(const std::string& path, const char* what) {
-    if (reported_.insert(path).second) std::fprintf(stderr, "morvane: sound file %s: %s\n", path.c_str(), what);
+    if (reported_.first(path)) diagnosticf("sound file %s: %s", path.c_str(), what);
 }
 
 int32_t MediaControl::open(const MediaCommand& cmd) {

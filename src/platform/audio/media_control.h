@@ -7,13 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/media_command.h"
 #include "platform/audio/wave_data.h"
+#include "platform/diagnostics.h"
 
 namespace platform {
 
@@ -81,7 +81,7 @@ private:
     MediaBackend* backend_;
     std::map<std::string, std::unique_ptr<MediaDevice>, AliasLess> devices_;
     std::vector<std::string> log_;
-    std::set<std::string> reported_;
+    OncePerKey reported_;
 };
 
 }  // namespace platform
