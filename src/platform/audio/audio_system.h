@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/audio/media_control.h"
+#include "platform/audio/synthesizer.h"  // soundfontSearchPath
 
 namespace platform {
+
+class AudioSink;
+class Mixer;
 
 struct AudioOptions {
     enum class Output { Device, Silent, Recording };
@@ -54,14 +59,11 @@ public:
     // Whether MIDI can sound: a soundfont was found and loaded. Blocks like waitUntilReady.
     bool musicAvailable();
 
-    class Engine;
-
 private:
-    std::unique_ptr<Engine> engine_;
-    std::unique_ptr<MediaControl> media_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<AudioSink> sink_;      // takes the mixer's stream
+    std::unique_ptr<MediaControl> media_;  // its devices play in the mixer
+    std::once_flag started_;
 };
-
-// The soundfonts looked for when none is named, in order.
-std::vector<std::string> soundfontSearchPath(const std::string& requested);
 
 }  // namespace platform

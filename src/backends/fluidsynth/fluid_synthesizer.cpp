@@ -1,0 +1,167 @@
+#include "backends/fluidsynth/fluid_synthesizer.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <string>
+
+#include "backends/fluidsynth/fluid_api.h"
+#include "platform/audio/wave_data.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+
+namespace platform {
+
+using fluid::fluidsynth;
+
+namespace {
+
+void fluidLog(int /*level*/, const char* message, void* /*data*/) { diagnosticf("fluidsynth: %s", message); }
+
+// FluidSynth's own chatter (warnings about odd MIDI events, information) is dropped; its errors are ours.
+void routeFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluidsynth().set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fluidsynth().set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fluidsynth().set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluidsynth().set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluidsynth().set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+// FluidSynth loads a soundfont's samples with OpenMP, one thread per core. Here (15 cores) that took
+// 70 ms and 390 ms of CPU for a 6 MB soundfont, against 47 ms and 45 ms on one thread, and the spinning
+// workers compete with the user-interface thread. The setting holds for the calling thread only, and
+// the call is looked up so that nothing depends on OpenMP when the library does not use it.
+void oneOpenMpThreadHere() {
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+fluid_settings_t* newSettings() {
+    fluid_settings_t* settings = fluidsynth().new_settings();
+    if (!settings) return nullptr;
+    // Our mixer pulls the samples and the player is timed by them; no FluidSynth audio driver.
+    fluidsynth().settings_setstr(settings, "player.timing-source", "sample");
+    fluidsynth().settings_setnum(settings, "synth.sample-rate", kMixRate);
+    // One core: more would start worker threads that spin between blocks.
+    fluidsynth().settings_setint(settings, "synth.cpu-cores", 1);
+    // Each voice costs about 0.04 % of a core. 64 is ample for General MIDI (which asks for 24) and
+    // caps a dense piece (all 16 channels with long releases) at about 3 %; 256 would be 4.5 %.
+    fluidsynth().settings_setint(settings, "synth.polyphony", 64);
+    // FluidSynth's default gain (0.2) leaves one piano note at -30 dB, far below the wave effects;
+    // 0.35 lifts it and still keeps 16 channels of three-note chords (48 notes) below full scale.
+    fluidsynth().settings_setnum(settings, "synth.gain", 0.35);
+    // Only the instruments a piece selects are read into memory, when it selects them (on the mixer
+    // thread, which renders ahead of the device): a General MIDI set is mostly instruments no piece
+    // of a game uses, and keeping them all would double the program's memory.
+    fluidsynth().settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    return settings;
+}
+
+class FluidPiece : public SynthPiece {
+public:
+    explicit FluidPiece(fluid_player_t* player) : player_(player) {}
+    ~FluidPiece() override {
+        fluidsynth().player_stop(player_);
+        fluidsynth().delete_player(player_);
+    }
+    bool playing() const override { return fluidsynth().player_get_status(player_) == FLUID_PLAYER_PLAYING; }
+
+private:
+    fluid_player_t* player_;
+};
+
+}  // namespace
+
+FluidSynthesizer::FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth,
+                                   std::unique_ptr<SoundfontLoader> soundfont)
+    : soundfont_(std::move(soundfont)), settings_(settings), synth_(synth) {}
+
+FluidSynthesizer::~FluidSynthesizer() {
+    fluidsynth().delete_synth(synth_);
+    fluidsynth().delete_settings(settings_);
+}
+
+std::unique_ptr<SynthPiece> FluidSynthesizer::start(const std::vector<uint8_t>& smf) {
+    fluid_player_t* player = fluidsynth().new_player(synth_);
+    if (!player) return nullptr;
+    if (fluidsynth().player_add_mem(player, smf.data(), smf.size()) != FLUID_OK ||
+        fluidsynth().player_play(player) != FLUID_OK) {
+        fluidsynth().delete_player(player);
+        return nullptr;
+    }
+    return std::make_unique<FluidPiece>(player);
+}
+
+void FluidSynthesizer::addPresets(const std::vector<uint8_t>& smf) { soundfont_->addMissing(synth_, smf); }
+
+void FluidSynthesizer::allSoundsOff() { fluidsynth().synth_all_sounds_off(synth_, -1); }
+
+void FluidSynthesizer::render(float* out, int frames) {
+    fluidsynth().synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
+int FluidSynthesizer::activeVoices() const { return fluidsynth().synth_get_active_voice_count(synth_); }
+
+std::unique_ptr<Synthesizer> loadSynthesizer(const std::string& requested, const std::string& musicFolder) {
+    const std::vector<std::string> candidates = soundfontSearchPath(requested);
+    const char* why = nullptr;
+    if (!fluid::api(&why)) {
+        diagnosticf("no MIDI synthesizer: %s; music is silent", why);
+        return nullptr;
+    }
+    routeFluidLog();
+    oneOpenMpThreadHere();
+    fluid_settings_t* settings = newSettings();
+    fluid_synth_t* synth = settings ? fluidsynth().new_synth(settings) : nullptr;
+    std::string used;
+    std::string requestedProblem;  // what is wrong with the soundfont named with --soundfont
+    std::unique_ptr<SoundfontLoader> soundfont;
+    if (synth) {
+        SoundfontLoader::install(settings, synth);
+        // The programs of every piece the game can play; those of pieces opened meanwhile are added
+        // when the mixer takes the synthesizer.
+        MusicPrograms programs;
+        programs.addFolder(musicFolder.empty() ? programFolder() : musicFolder);
+        for (const auto& path : candidates) {
+            if (!isRegularFile(path)) {
+                if (path == requested) requestedProblem = soundfontOpenProblem(path);
+                continue;
+            }
+            auto loader = std::make_unique<SoundfontLoader>();
+            std::string problem;
+            if (loader->load(synth, path, programs, &problem)) {
+                used = path;
+                soundfont = std::move(loader);
+                break;
+            }
+            if (path == requested) requestedProblem = problem;
+        }
+    }
+    if (requestedProblem.empty()) requestedProblem = "not found";
+    if (used.empty()) {
+        std::string tried;
+        for (const auto& path : candidates) tried += (tried.empty() ? "" : ", ") + path;
+        // What is wrong with the one named, when it is there at all.
+        const std::string named = requested.empty() ? "" : "; " + requested + " " + requestedProblem;
+        diagnosticf("no soundfont found (tried %s)%s; music is silent. Install one "
+                    "(sudo apt install timgm6mb-soundfont) or name one with --soundfont FILE",
+                    tried.c_str(), named.c_str());
+        if (synth) fluidsynth().delete_synth(synth);
+        if (settings) fluidsynth().delete_settings(settings);
+        return nullptr;
+    }
+    if (!requested.empty() && used != requested)
+        diagnosticf("soundfont %s %s; using %s", requested.c_str(), requestedProblem.c_str(), used.c_str());
+    return std::make_unique<FluidSynthesizer>(settings, synth, std::move(soundfont));
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/audio/audio_system.h"
+
+#include "platform/audio/audio_sink.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/synthesizer.h"
+#include "platform/audio/wave_file.h"
+
+namespace platform {
+
+AudioSystem::AudioSystem(const AudioOptions& options)
+    : mixer_(std::make_unique<Mixer>([requested = options.soundfont, folder = options.musicFolder] {
+          return loadSynthesizer(requested, folder);
+      })),
+      sink_(makeAudioSink(options.output, *mixer_)) {
+    if (!options.loadLater) startLoading();
+    // Without output the alias table still works; its devices keep their rules but make no sound.
+    media_ = std::make_unique<MediaControl>(sink_->makesSound() ? mixer_.get() : nullptr);
+}
+
+// The devices first (they close their sounds in the mixer), then the sink that takes the mixer's stream.
+AudioSystem::~AudioSystem() {
+    media_.reset();
+    sink_.reset();
+    mixer_.reset();
+}
+
+MediaControl& AudioSystem::media() { return *media_; }
+void AudioSystem::advance(uint32_t ms) { sink_->advance(ms); }
+const std::vector<int16_t>& AudioSystem::recording() const { return sink_->recording(); }
+bool AudioSystem::writeRecordingWav(const std::string& path) const { return writeWaveFile(path, sink_->recording()); }
+AudioOptions::Output AudioSystem::output() const { return sink_->output(); }
+
+void AudioSystem::startLoading() {
+    std::call_once(started_, [this] {
+        // The sink first, on the calling thread: a device's drivers print to standard error, which it
+        // quiets meanwhile, and its mixing thread starts before the loader maps FluidSynth's libraries
+        // (starting a thread waits while another maps libraries).
+        sink_->start();
+        if (sink_->makesSound())
+            mixer_->startLoading();
+        else
+            mixer_->withoutMusic();  // nothing would ever play a soundfont
+    });
+}
+
+void AudioSystem::waitUntilReady() {
+    startLoading();
+    mixer_->waitUntilReady();
+}
+
+bool AudioSystem::musicAvailable() {
+    startLoading();
+    return mixer_->musicAvailable();
+}
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// After the last voice has ended the reverb still rings; pull the synthesizer this long, then stop
+// pulling it so that a finished track costs nothing.
+constexpr int kSynthTailFrames = kMixRate * 3 / 2;
+
+class SequencerDevice : public MediaDevice {
+public:
+    SequencerDevice(Mixer& mixer, int id) : mixer_(mixer), id_(id) {}
+    ~SequencerDevice() override { mixer_.closeSequence(id_); }
+    int32_t play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) override {
+        return mixer_.playSequence(id_, fromMs, toMs);
+    }
+
+private:
+    Mixer& mixer_;
+    int id_;
+};
+
+class WaveDevice : public MediaDevice {
+public:
+    WaveDevice(Mixer& mixer, int id) : mixer_(mixer), id_(id) {}
+    ~WaveDevice() override { mixer_.closeWave(id_); }
+    int32_t play(std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) override {
+        return mixer_.playWave(id_, fromMs, toMs);
+    }
+
+private:
+    Mixer& mixer_;
+    int id_;
+};
+
+}  // namespace
+
+Mixer::Mixer(std::function<std::unique_ptr<Synthesizer>()> loadSynth) : loadSynth_(std::move(loadSynth)) {}
+
+Mixer::~Mixer() {
+    if (loader_.joinable()) loader_.join();
+    // The pieces before the synthesizer they play on.
+    for (auto& [id, s] : sequences_) dropPieceLocked(s);
+    synth_.reset();
+}
+
+void Mixer::startLoading() {
+    // A large soundfont takes seconds to load: nothing waits for it but the music.
+    std::call_once(loading_, [this] { loader_ = std::thread([this] { load(); }); });
+}
+
+void Mixer::load() {
+    std::unique_ptr<Synthesizer> synth = loadSynth_();
+    {
+        std::lock_guard lock(mutex_);
+        synth_ = std::move(synth);
+        if (synth_) {
+            // The pieces opened so far may select instruments the music folder's do not.
+            for (const auto& [id, s] : sequences_) synth_->addPresets(s.smf);
+            if (currentSequence_ != 0) {
+                Sequence& s = sequences_.at(currentSequence_);
+                if (s.wanted && !s.piece) startPieceLocked(s);
+            }
+        }
+        ready_ = true;
+    }
+    wake_.notify_all();
+}
+
+void Mixer::withoutMusic() {
+    {
+        std::lock_guard lock(mutex_);
+        ready_ = true;
+    }
+    wake_.notify_all();
+}
+
+void Mixer::waitUntilReady() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return ready_; });
+}
+
+bool Mixer::musicAvailable() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return ready_; });
+    return synth_ != nullptr;
+}
+
+void Mixer::waitForWaitingMusic() {
+    std::unique_lock lock(mutex_);
+    if (!ready_ && currentSequence_ != 0) wake_.wait(lock, [this] { return ready_; });
+}
+
+std::unique_ptr<MediaDevice> Mixer::openSequencer(std::vector<uint8_t> smf) {
+    std::lock_guard lock(mutex_);
+    if (synth_) synth_->addPresets(smf);
+    int id = nextId_++;
+    sequences_[id].smf = std::move(smf);
+    return std::make_unique<SequencerDevice>(*this, id);
+}
+
+std::unique_ptr<MediaDevice> Mixer::openWave(WaveClip clip) {
+    auto shared = std::make_shared<const WaveClip>(std::move(clip));
+    std::lock_guard lock(mutex_);
+    int id = nextId_++;
+    waves_[id].clip = std::move(shared);
+    return std::make_unique<WaveDevice>(*this, id);
+}
+
+void Mixer::startPieceLocked(Sequence& s) {
+    s.piece = synth_->start(s.smf);
+    if (s.piece) synthTail_ = kSynthTailFrames;
+}
+
+void Mixer::dropPieceLocked(Sequence& s) {
+    s.piece.reset();
+    s.wanted = false;
+}
+
+int32_t Mixer::playSequence(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    if (fromMs || toMs) return kMediaUnsupported;
+    {
+        std::lock_guard lock(mutex_);
+        Sequence& s = sequences_.at(id);
+        if (s.piece) return kMediaOk;   // playing, or at its end: from there nothing is left to play
+        if (s.wanted) return kMediaOk;  // waiting for the synthesizer
+        // One MIDI output: the track that plays last takes it.
+        if (currentSequence_ != 0 && currentSequence_ != id) {
+            dropPieceLocked(sequences_.at(currentSequence_));
+            if (synth_) synth_->allSoundsOff();
+        }
+        currentSequence_ = id;
+        s.wanted = true;
+        if (synth_) startPieceLocked(s);
+    }
+    wake_.notify_all();
+    return kMediaOk;
+}
+
+void Mixer::closeSequence(int id) {
+    std::lock_guard lock(mutex_);
+    auto it = sequences_.find(id);
+    if (it == sequences_.end()) return;
+    dropPieceLocked(it->second);
+    if (id == currentSequence_) {
+        currentSequence_ = 0;
+        if (synth_) synth_->allSoundsOff();
+    }
+    sequences_.erase(it);
+}
+
+int32_t Mixer::playWave(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs) {
+    {
+        std::lock_guard lock(mutex_);
+        Wave& w = waves_.at(id);
+        auto range = wavePlayRange(w.clip->frames(), w.position, fromMs, toMs);
+        if (!range) return kMediaOutOfRange;
+        w.position = range->begin;
+        w.end = range->end;
+        w.playing = w.position < w.end;
+    }
+    wake_.notify_all();
+    return kMediaOk;
+}
+
+void Mixer::closeWave(int id) {
+    std::shared_ptr<const WaveClip> release;  // freed outside the lock
+    std::lock_guard lock(mutex_);
+    auto it = waves_.find(id);
+    if (it == waves_.end()) return;
+    release = std::move(it->second.clip);
+    waves_.erase(it);
+}
+
+bool Mixer::currentPlayingLocked() {
+    if (currentSequence_ == 0) return false;
+    const Sequence& s = sequences_.at(currentSequence_);
+    return s.piece && s.piece->playing();
+}
+
+bool Mixer::synthBusyLocked() { return synth_ && (synthTail_ > 0 || currentPlayingLocked()); }
+
+bool Mixer::activeLocked() {
+    if (synthBusyLocked()) return true;
+    for (const auto& [id, w] : waves_)
+        if (w.playing) return true;
+    return false;
+}
+
+bool Mixer::active() {
+    std::lock_guard lock(mutex_);
+    return activeLocked();
+}
+
+bool Mixer::render(float* out, int frames) {
+    std::lock_guard lock(mutex_);
+    if (!activeLocked()) return false;
+    if (synthBusyLocked()) {
+        synth_->render(out, frames);
+        if (currentPlayingLocked() || synth_->activeVoices() > 0)
+            synthTail_ = kSynthTailFrames;
+        else
+            synthTail_ = std::max(0, synthTail_ - frames);
+    } else {
+        std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    }
+    for (auto& [id, w] : waves_) {
+        if (!w.playing) continue;
+        size_t n = std::min(static_cast<size_t>(frames), w.end - w.position);
+        const float* src = w.clip->samples.data() + w.position * 2;
+        for (size_t i = 0; i < n * 2; ++i) out[i] += src[i];
+        w.position += n;
+        if (w.position >= w.end) w.playing = false;
+    }
+    return true;
+}
+
+bool Mixer::waitUntilActive(std::optional<std::chrono::milliseconds> timeout) {
+    std::unique_lock lock(mutex_);
+    const auto done = [this] { return stopped_ || activeLocked(); };
+    if (timeout)
+        wake_.wait_for(lock, *timeout, done);
+    else
+        wake_.wait(lock, done);
+    return activeLocked();
+}
+
+void Mixer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool Mixer::stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+}  // namespace platform

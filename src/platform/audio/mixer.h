@@ -1,0 +1,98 @@
+#pragma once
+// The mixer: the media devices' sounds (one MIDI output, any number of waves) put into one 44.1 kHz
+// stereo stream for whichever sink takes it. The synthesizer is loaded on a thread of its own; pieces
+// played before it is ready start when it is.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/media_control.h"
+#include "platform/audio/synthesizer.h"
+
+namespace platform {
+
+class Mixer : public MediaBackend {
+public:
+    // What the sinks render at a time, at most.
+    static constexpr int kBlockFrames = 512;
+
+    // loadSynth blocks; it runs on the loader thread and may return nullptr (no music then).
+    explicit Mixer(std::function<std::unique_ptr<Synthesizer>()> loadSynth);
+    ~Mixer() override;
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    std::unique_ptr<MediaDevice> openSequencer(std::vector<uint8_t> smf) override;
+    std::unique_ptr<MediaDevice> openWave(WaveClip clip) override;
+
+    // Starts loading the synthesizer in the background; later calls do nothing.
+    void startLoading();
+    // No synthesizer will be loaded (nothing would hear it): music stays silent, and nobody waits for it.
+    void withoutMusic();
+    // Until the synthesizer is loaded or given up on.
+    void waitUntilReady();
+    // Whether MIDI can sound; waits like waitUntilReady.
+    bool musicAvailable();
+    // Until the synthesizer is ready, when a piece is waiting for it; at once otherwise.
+    void waitForWaitingMusic();
+
+    // Mixes the next frames (interleaved left, right) into out; false, with nothing written, when nothing
+    // plays (the synthesizer is not pulled then).
+    bool render(float* out, int frames);
+    bool active();
+    // Until something plays, stop() is called or the timeout (none: no limit) passes; whether something plays.
+    bool waitUntilActive(std::optional<std::chrono::milliseconds> timeout);
+    // Ends every waitUntilActive, now and from now on: the sink is going.
+    void stop();
+    bool stopped();
+
+    // The media devices' side.
+    int32_t playSequence(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs);
+    void closeSequence(int id);
+    int32_t playWave(int id, std::optional<uint32_t> fromMs, std::optional<uint32_t> toMs);
+    void closeWave(int id);
+
+private:
+    struct Sequence {
+        std::vector<uint8_t> smf;
+        std::unique_ptr<SynthPiece> piece;
+        bool wanted = false;  // played; starts when the synthesizer is ready
+    };
+    struct Wave {
+        std::shared_ptr<const WaveClip> clip;
+        size_t position = 0;
+        size_t end = 0;
+        bool playing = false;
+    };
+
+    void load();
+    void startPieceLocked(Sequence& s);
+    void dropPieceLocked(Sequence& s);
+    bool currentPlayingLocked();
+    bool synthBusyLocked();
+    bool activeLocked();
+
+    std::function<std::unique_ptr<Synthesizer>()> loadSynth_;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // something to play, the synthesizer ready, or stop
+    std::map<int, Sequence> sequences_;
+    std::map<int, Wave> waves_;
+    int nextId_ = 1;
+    int currentSequence_ = 0;  // the sequence that owns the synthesizer (one MIDI output)
+    std::unique_ptr<Synthesizer> synth_;
+    int synthTail_ = 0;
+    bool ready_ = false;
+    bool stopped_ = false;
+    std::once_flag loading_;
+    std::thread loader_;
+};
+
+}  // namespace platform
