@@ -1,0 +1,220 @@
+// The mixer's portable parts on their own: the mixer's rules with a synthesizer that only counts, the ring
+// between the mixing thread and the device, and the wave file the recording is written as.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/frame_ring.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/wave_data.h"
+#include "platform/audio/wave_file.h"
+#include "platform/byte_order.h"
+
+using platform::Mixer;
+
+namespace {
+
+// What the mixer asked of the synthesizer.
+struct SynthLog {
+    int renders = 0;
+    int soundsOff = 0;
+    int piecesStarted = 0;
+    int piecesPlaying = 0;  // started and not yet destroyed
+    std::vector<std::vector<uint8_t>> presetsAdded;
+    bool atEnd = false;  // every piece has played to its end
+    int voices = 0;
+};
+
+class CountingPiece : public platform::SynthPiece {
+public:
+    explicit CountingPiece(SynthLog& log) : log_(log) { ++log_.piecesPlaying; }
+    ~CountingPiece() override { --log_.piecesPlaying; }
+    bool playing() const override { return !log_.atEnd; }
+
+private:
+    SynthLog& log_;
+};
+
+class CountingSynth : public platform::Synthesizer {
+public:
+    explicit CountingSynth(SynthLog& log) : log_(log) {}
+    std::unique_ptr<platform::SynthPiece> start(const std::vector<uint8_t>&) override {
+        ++log_.piecesStarted;
+        return std::make_unique<CountingPiece>(log_);
+    }
+    void addPresets(const std::vector<uint8_t>& smf) override { log_.presetsAdded.push_back(smf); }
+    void allSoundsOff() override { ++log_.soundsOff; }
+    void render(float* out, int frames) override {
+        ++log_.renders;
+        for (int i = 0; i < frames * 2; ++i) out[i] = 0.25f;
+    }
+    int activeVoices() const override { return log_.voices; }
+
+private:
+    SynthLog& log_;
+};
+
+class MixerRules : public testing::Test {
+protected:
+    // A mixer whose synthesizer is ready once release() is called.
+    std::unique_ptr<Mixer> makeMixer() {
+        auto mixer = std::make_unique<Mixer>([this] {
+            release_.get_future().wait();
+            return std::make_unique<CountingSynth>(log);
+        });
+        mixer->startLoading();
+        return mixer;
+    }
+    void release() { release_.set_value(); }
+
+    bool renderBlock(Mixer& mixer) { return mixer.render(block.data(), Mixer::kBlockFrames); }
+
+    SynthLog log;
+    std::vector<float> block = std::vector<float>(Mixer::kBlockFrames * 2);
+
+private:
+    std::promise<void> release_;
+};
+
+TEST_F(MixerRules, TheSynthesizerIsPulledForOneAndAHalfSecondsAfterTheLastVoiceThenNoMore) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    auto piece = mixer->openSequencer({1, 2, 3});
+    EXPECT_FALSE(mixer->active());
+    ASSERT_EQ(piece->play(std::nullopt, std::nullopt), platform::kMediaOk);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.25f);
+
+    // The piece at its end, one voice still releasing: still pulled.
+    log.atEnd = true;
+    log.voices = 1;
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(renderBlock(*mixer));
+    log.voices = 0;
+    const int before = log.renders;
+    int blocks = 0;
+    while (renderBlock(*mixer)) ++blocks;
+    const int tailBlocks = (platform::kMixRate * 3 / 2 + Mixer::kBlockFrames - 1) / Mixer::kBlockFrames;
+    EXPECT_EQ(blocks, tailBlocks);
+    EXPECT_EQ(log.renders - before, tailBlocks);
+    EXPECT_FALSE(mixer->active());
+    EXPECT_FALSE(mixer->waitUntilActive(std::chrono::milliseconds(0)));
+}
+
+TEST_F(MixerRules, OneMidiOutputTheLastPlayedTakesItAndClosingItSilencesTheSynthesizer) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    auto first = mixer->openSequencer({1});
+    auto second = mixer->openSequencer({2});
+    first->play(std::nullopt, std::nullopt);
+    EXPECT_EQ(log.piecesPlaying, 1);
+    EXPECT_EQ(first->play(std::nullopt, std::nullopt), platform::kMediaOk);  // playing: not started again
+    EXPECT_EQ(log.piecesStarted, 1);
+    second->play(std::nullopt, std::nullopt);
+    EXPECT_EQ(log.piecesStarted, 2);
+    EXPECT_EQ(log.piecesPlaying, 1);  // the first was stopped
+    EXPECT_EQ(log.soundsOff, 1);
+    first.reset();  // not the current one: the second plays on
+    EXPECT_EQ(log.soundsOff, 1);
+    EXPECT_EQ(log.piecesPlaying, 1);
+    second.reset();
+    EXPECT_EQ(log.soundsOff, 2);
+    EXPECT_EQ(log.piecesPlaying, 0);
+}
+
+TEST_F(MixerRules, PiecesOpenedWhileTheSynthesizerLoadsGetTheirPresetsAndThePlayedOneStartsWhenReady) {
+    auto mixer = makeMixer();
+    auto waiting = mixer->openSequencer({7});
+    auto other = mixer->openSequencer({8});
+    EXPECT_EQ(waiting->play(std::nullopt, std::nullopt), platform::kMediaOk);
+    EXPECT_EQ(waiting->play(std::nullopt, std::nullopt), platform::kMediaOk);  // still waiting
+    EXPECT_EQ(waiting->play(1, 2), platform::kMediaUnsupported);
+    EXPECT_FALSE(mixer->active());
+    release();
+    mixer->waitForWaitingMusic();
+    EXPECT_EQ(log.presetsAdded, (std::vector<std::vector<uint8_t>>{{7}, {8}}));
+    EXPECT_EQ(log.piecesStarted, 1);
+    EXPECT_TRUE(mixer->active());
+    auto later = mixer->openSequencer({9});  // once ready, when it is opened
+    EXPECT_EQ(log.presetsAdded.back(), (std::vector<uint8_t>{9}));
+}
+
+TEST_F(MixerRules, WavesAddToTheMusicAndEndOnTheirLastFrame) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    platform::WaveClip clip;
+    clip.samples.assign(size_t(Mixer::kBlockFrames + 10) * 2, 0.5f);
+    auto wave = mixer->openWave(clip);
+    auto piece = mixer->openSequencer({1});
+    ASSERT_EQ(wave->play(std::nullopt, std::nullopt), platform::kMediaOk);
+    piece->play(std::nullopt, std::nullopt);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.75f);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[2 * 9 + 1], 0.75f);   // the wave's last frame
+    EXPECT_EQ(block[2 * 10], 0.25f);      // then the music alone
+    piece.reset();
+    while (renderBlock(*mixer)) {
+    }
+    EXPECT_FALSE(mixer->active());
+    EXPECT_EQ(wave->play(std::nullopt, std::nullopt), platform::kMediaOk);  // from its end: nothing to play
+    EXPECT_FALSE(mixer->active());
+}
+
+TEST_F(MixerRules, StopEndsTheWaitOfTheSinksThread) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    auto waiter = std::async(std::launch::async, [&] { return mixer->waitUntilActive(std::nullopt); });
+    mixer->stop();
+    EXPECT_FALSE(waiter.get());
+    EXPECT_TRUE(mixer->stopped());
+}
+
+TEST(FrameRing, KeepsTheFramesInOrderAcrossItsEnd) {
+    platform::FrameRing ring;
+    std::vector<float> in(2 * 1000), out(2 * 1500);
+    float next = 0, expected = 0;
+    for (int round = 0; round < 12; ++round) {  // 12000 frames through a ring of 4096
+        for (float& v : in) v = next++;
+        ring.write(in.data(), 1000);
+        ASSERT_EQ(ring.readable(), 1000u);
+        ASSERT_EQ(ring.read(out.data(), 1500), 1000u);  // no more than there is
+        for (size_t i = 0; i < 2000; ++i) ASSERT_EQ(out[i], expected++) << round << " " << i;
+    }
+    EXPECT_EQ(ring.read(out.data(), 1), 0u);
+    ring.write(in.data(), 3);
+    ring.clear();
+    EXPECT_EQ(ring.readable(), 0u);
+}
+
+TEST(WaveFile, TheRecordingIsWrittenAsTheWaveReaderReadsIt) {
+    const std::vector<int16_t> pcm = {0, 16384, -16384, 32767, -32768, 1};
+    const std::vector<uint8_t> bytes = platform::waveFileBytes(pcm);
+    ASSERT_EQ(bytes.size(), 44 + pcm.size() * 2);
+    struct Field {
+        size_t at;
+        uint32_t value;
+        int width;
+    };
+    for (const Field& f : {Field{4, 36 + 12, 4}, Field{16, 16, 4}, Field{20, 1, 2}, Field{22, 2, 2},
+                           Field{24, 44100, 4}, Field{28, 44100 * 4, 4}, Field{32, 4, 2}, Field{34, 16, 2},
+                           Field{40, 12, 4}, Field{44 + 6, 32767, 2}, Field{44 + 8, 0x8000, 2}})
+        EXPECT_EQ(f.width == 4 ? platform::le32At(&bytes[f.at]) : platform::le16At(&bytes[f.at]), f.value) << f.at;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4) + std::string(bytes.begin() + 8, bytes.begin() + 16) +
+                  std::string(bytes.begin() + 36, bytes.begin() + 40),
+              "RIFFWAVEfmt data");
+
+    const auto clip = platform::decodeWave(bytes.data(), bytes.size());
+    ASSERT_TRUE(clip.has_value());
+    ASSERT_EQ(clip->samples.size(), pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) EXPECT_NEAR(clip->samples[i], pcm[i] / 32768.0, 1e-4) << i;
+}
+
+}  // namespace
