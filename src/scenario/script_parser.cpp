@@ -120,9 +120,13 @@ ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, in
     while (std::optional<std::string> raw = source.next()) {
         int lineNo = ++report.lines;
         std::u16string line = trimBlanks(platform::fromCp932(*raw));
+        const bool colon = line.find(u':') != std::u16string::npos;
         std::u16string key = trimBlanks(upperCase(TextLoad::CutToken(line, u":")));
         const ScriptKeyword* keyword = findKeyword(key);
-        if (!keyword) continue;
+        if (!keyword) {
+            if (!key.empty() && !full) report.unknownKeys.push_back({lineNo, std::move(key), colon});
+            continue;
+        }
         if (full) {
             // Mended: the table ends at record 1000; the original went on writing past it.
             report.overflow = true;

@@ -66,6 +66,14 @@ struct ParseReport {
     int overflowLine = 0;              // first line with a keyword that had no record left
     int invalidTextLine = 0;           // first line with bytes that are not CP932 (0: none)
     std::vector<RecordSource> records; // indexed by record 0 ... SceneMax
+    // Lines whose key no keyword has (the parser skips them, as it skips comments): the line, its key as
+    // matched (trimmed, upper-cased) and whether a ":" followed it. The tools tell typos from comments.
+    struct UnknownKey {
+        int line;
+        std::u16string key;
+        bool colon;
+    };
+    std::vector<UnknownKey> unknownKeys;
 
     // One line for standard error, or empty when there is nothing worth saying.
     std::string describe(const std::string& fileName) const;

@@ -1,5 +1,6 @@
 // morvane-scn: the scenario tools for authors. compile, decompile, dump, flags and check.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +13,9 @@ namespace {
 
 const char* kUsage =
     "usage: morvane-scn COMMAND ...\n"
-    "  compile SCRIPT -o FILE.SCN     compile a text script (CP932) into the scenario file\n"
+    "  compile SCRIPT -o FILE.SCN [--input-encoding utf-8|cp932] [--force]\n"
+    "                                 compile a text script into the scenario file after checking it; an\n"
+    "                                 error writes nothing unless --force (UTF-8 is detected by default)\n"
     "  decompile FILE.SCN [-o SCRIPT] write the text script of a scenario file (standard output by default)\n"
     "  dump FILE.SCN                  the scene table as JSON lines\n"
     "  dump --script SCRIPT           the same for a text script\n"
@@ -42,10 +45,21 @@ int main(int argc, char** argv) {
 
     if (command == "compile" || command == "decompile") {
         std::string input, output;
+        scn::ScriptEncoding encoding = scn::ScriptEncoding::Detect;
+        bool force = false;
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "-o") {
                 if (i + 1 >= args.size()) return usage("-o needs a file name");
                 output = args[++i];
+            } else if (command == "compile" && args[i] == "--force") {
+                force = true;
+            } else if (command == "compile" && args[i] == "--input-encoding") {
+                if (i + 1 >= args.size()) return usage("--input-encoding needs utf-8 or cp932");
+                std::string e = args[++i];
+                for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+                if (e == "utf-8" || e == "utf8") encoding = scn::ScriptEncoding::Utf8;
+                else if (e == "cp932" || e == "shift_jis" || e == "sjis") encoding = scn::ScriptEncoding::Cp932;
+                else return usage("--input-encoding takes utf-8 or cp932, not \"" + args[i] + "\"");
             } else if (input.empty() && (args[i].empty() || args[i][0] != '-' || args[i] == "-")) {
                 input = args[i];
             } else {
@@ -55,7 +69,7 @@ int main(int argc, char** argv) {
         if (input.empty()) return usage(command + " needs an input file");
         if (command == "compile") {
             if (output.empty()) return usage("compile needs -o FILE.SCN");
-            return scn::compileCommand(input, output);
+            return scn::compileCommand(input, output, encoding, force);
         }
         return scn::decompileCommand(input, output);
     }

@@ -1,6 +1,9 @@
 // morvane-scn check: what an author should fix before shipping a game folder.
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cctype>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +49,10 @@ bool regularFile(const std::string& path) {
 
 class Checker {
 public:
-    Checker(std::string dir, std::string file, const LoadedTable& t, bool isScript)
-        : dir_(std::move(dir)), file_(std::move(file)), t_(t), table_(*t.table), isScript_(isScript) {}
+    // Without assets only what the script alone decides is checked: no file of the game folder is read.
+    Checker(std::string dir, std::string file, const LoadedTable& t, bool isScript, bool assets = true)
+        : dir_(std::move(dir)), file_(std::move(file)), t_(t), table_(*t.table), isScript_(isScript),
+          assets_(assets) {}
 
     bool run();
 
@@ -85,11 +90,13 @@ private:
     void checkSound(int index, int member, const std::string& name, const std::string& why);
     void checkPaths();
     void checkFixedAssets();
+    void checkKeys();
 
     std::string dir_, file_;
     const LoadedTable& t_;
     const SceneTableArray& table_;
     bool isScript_;
+    bool assets_;
     std::vector<Finding> findings_, fileFindings_;
     std::set<std::string> seenFiles_;
 };
@@ -137,6 +144,7 @@ void Checker::checkLabels() {
 }
 
 void Checker::checkPicture(int index, int member, const std::u16string& name) {
+    if (!assets_) return;
     std::string path = inFolder(u8(name));
     if (!seenFiles_.insert("pic:" + path).second) return;
     if (!regularFile(path)) {
@@ -149,6 +157,7 @@ void Checker::checkPicture(int index, int member, const std::u16string& name) {
 }
 
 void Checker::checkSprite(int index, const std::u16string& name) {
+    if (!assets_) return;
     // The pair as the player loads it: the name with the extension unless it ends with it, and "m" in front.
     std::u16string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
     std::u16string andName = upperCase(tail) == upperCase(kPicExt) ? name : name + kPicExt;
@@ -177,6 +186,7 @@ void Checker::checkSprite(int index, const std::u16string& name) {
 }
 
 void Checker::checkSound(int index, int member, const std::string& name, const std::string& why) {
+    if (!assets_) return;
     std::string path = inFolder(name);
     if (!seenFiles_.insert("snd:" + path).second) return;
     if (!regularFile(path)) add(index, member, true, name + " (" + why + ") is not in " + dir_ + "; add it or change the value");
@@ -366,10 +376,59 @@ void Checker::checkFixedAssets() {
     }
 }
 
+namespace {
+
+size_t editDistance(std::u16string_view a, std::u16string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+bool asciiWord(std::u16string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+}  // namespace
+
+// A line whose key the parser does not know is skipped without a word, like a comment. One that looks like
+// a key (a word of letters before a colon, or one letter away from a key) is most likely a typo.
+void Checker::checkKeys() {
+    for (const ParseReport::UnknownKey& u : t_.report.unknownKeys) {
+        if (!asciiWord(u.key)) continue;
+        std::u16string_view nearest;
+        size_t best = SIZE_MAX;
+        for (const ScriptKeyword& k : scriptKeywords()) {
+            if (k.key == u"*") continue;
+            size_t d = editDistance(u.key, k.key);
+            if (d < best) best = d, nearest = k.key;
+        }
+        if (!u.colon && best > 1) continue;
+        std::string text = "the key " + q(u.key) + " is not one the script knows, so the line is skipped";
+        if (best <= 2) {
+            text += "; did you mean " + u8(std::u16string(nearest)) + "?";
+        } else {
+            text += "; the keys are";
+            for (const ScriptKeyword& k : scriptKeywords()) text += " " + u8(std::u16string(k.key));
+        }
+        findings_.push_back({u.line, std::to_string(u.line), false, text});
+    }
+}
+
 bool Checker::run() {
     if (t_.clipped || t_.report.overflow)
         addFile(true, "more than 1000 records: the table holds records 0 ... 1000 only; shorten the story");
-    if (isScript_ && t_.looksUtf8) {
+    if (isScript_ && t_.looksUtf8 && !t_.readAsUtf8) {
         addFile(true, "the script is UTF-8, but the player reads CP932; convert it with: iconv -f UTF-8 -t CP932");
     } else if (isScript_ && t_.report.invalidTextLine) {
         int line = t_.report.invalidTextLine;
@@ -379,7 +438,8 @@ bool Checker::run() {
     checkLabels();
     for (int i = 0; i <= last(); ++i) checkValues(i);
     checkPaths();
-    checkFixedAssets();
+    if (assets_) checkFixedAssets();
+    if (isScript_) checkKeys();
 
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) { return a.order < b.order; });
     bool error = false;
@@ -396,6 +456,10 @@ bool Checker::run() {
 
 }  // namespace
 
+bool lintScript(const std::string& file, const LoadedTable& table) {
+    return Checker(".", file, table, true, false).run();
+}
+
 int checkCommand(const std::string& gameDirArg) {
     std::string dir = gameDirArg;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -405,10 +469,32 @@ int checkCommand(const std::string& gameDirArg) {
         return 2;
     }
     dir = platform::nativePath(dir);
-    const std::string compiled = platform::nativePath(dir + "/3RD.SCN");
-    const std::string script = platform::nativePath(dir + "/3rd.scn");
-    bool haveCompiled = regularFile(compiled);
-    bool haveScript = regularFile(script) && script != compiled;
+    // The files named 3rd.scn in any case: the compiled one is the one whose content is a compiled scenario,
+    // the script one that is not; a text script must never be read as the compiled file because of its name.
+    std::string compiled = dir + "/3RD.SCN", script = dir + "/3rd.scn";
+    bool haveCompiled = false, haveScript = false;
+    if (DIR* d = opendir(dir.c_str())) {
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            std::string lower = n;
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == "3rd.scn") names.push_back(n);
+        }
+        closedir(d);
+        // The exact names first, so that of two candidates the one the name promises wins.
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return (a == "3RD.SCN" || a == "3rd.scn") > (b == "3RD.SCN" || b == "3rd.scn");
+        });
+        for (const std::string& n : names) {
+            const std::string path = dir + "/" + n;
+            if (!regularFile(path)) continue;
+            auto bytes = platform::readFile(path, platform::kScenarioCap);
+            const bool isCompiled = bytes && looksCompiled(*bytes);
+            if (isCompiled && !haveCompiled) compiled = path, haveCompiled = true;
+            else if (!isCompiled && !haveScript) script = path, haveScript = true;
+        }
+    }
 
     if (!haveCompiled && !haveScript) {
         message(dir, "", true, "neither 3RD.SCN nor 3rd.scn is here; compile the script with: morvane-scn compile 3rd.scn -o 3RD.SCN");
@@ -416,7 +502,9 @@ int checkCommand(const std::string& gameDirArg) {
     }
     bool ok = true;
     if (!haveCompiled) {
-        message(compiled, "", true, "missing: the game loads 3RD.SCN at start; run: morvane-scn compile 3rd.scn -o 3RD.SCN");
+        message(compiled, "", true,
+                "missing: no compiled scenario is here (the game loads 3RD.SCN at start), so the text script " +
+                    script + " is checked; run: morvane-scn compile 3rd.scn -o 3RD.SCN");
         ok = false;
     }
     if (!haveScript)

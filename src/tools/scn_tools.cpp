@@ -62,7 +62,57 @@ void message(const std::string& file, const std::string& where, bool error, cons
 
 std::string recordWhere(int index) { return "record " + std::to_string(index); }
 
-bool loadScript(const std::string& path, LoadedTable& out) {
+namespace {
+
+// The UTF-8 script as the CP932 bytes the parser reads, line by line so that a character CP932 cannot hold
+// is reported with its line; it is left out of the text.
+std::string utf8ToCp932(const std::string& path, const std::vector<uint8_t>& bytes, int& unencodable) {
+    std::string out;
+    int lineNo = 1;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        std::u16string line = platform::fromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
+        size_t from = 0;
+        while (from <= line.size()) {
+            size_t bad = 0;
+            std::u16string_view rest = std::u16string_view(line).substr(from);
+            if (auto enc = platform::toCp932(rest, &bad)) {
+                out += *enc;
+                break;
+            }
+            out += *platform::toCp932(rest.substr(0, bad));
+            // A character outside the basic plane is two code units; name it whole.
+            size_t len = (rest[bad] >= 0xD800 && rest[bad] < 0xDC00 && bad + 1 < rest.size()) ? 2 : 1;
+            char code[16];
+            char32_t c = len == 2 ? char32_t(0x10000 + ((rest[bad] - 0xD800) << 10) + (rest[bad + 1] - 0xDC00)) : rest[bad];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+            message(path, std::to_string(lineNo), true,
+                    "the character \"" + platform::toUtf8(rest.substr(bad, len)) + "\" (" + code +
+                        ") cannot be written in CP932, which the player reads; replace it (it is left out)");
+            ++unencodable;
+            from += bad + len;
+        }
+        // Keep the line breaks as they are, so line numbers stay those of the file.
+        if (end < bytes.size()) {
+            if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
+                out += "\r\n";
+                ++end;
+            } else {
+                out += char(bytes[end]);
+            }
+            ++end;
+            ++lineNo;
+        }
+        start = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool loadScript(const std::string& path, LoadedTable& out, ScriptEncoding encoding) {
     platform::FileError error;
     auto bytes = platform::readFile(path, platform::kScenarioCap, &error);
     if (!bytes) {
@@ -70,9 +120,26 @@ bool loadScript(const std::string& path, LoadedTable& out) {
         return false;
     }
     out.looksUtf8 = validUtf8WithNonAscii(*bytes);
-    platform::StringLineSource source(std::string(bytes->begin(), bytes->end()));
+    out.readAsUtf8 = encoding == ScriptEncoding::Utf8 || (encoding == ScriptEncoding::Detect && out.looksUtf8);
+    std::string text = out.readAsUtf8 ? utf8ToCp932(path, *bytes, out.unencodable)
+                                      : std::string(bytes->begin(), bytes->end());
+    platform::StringLineSource source(std::move(text));
     int16_t Snum = 0;
     out.report = parseScript(source, *out.table, out.SceneMax, Snum, kPicExt);
+    return true;
+}
+
+bool looksCompiled(const std::vector<uint8_t>& bytes) {
+    // Text read as records gives a count far above 1000 from its first two characters and then runs out of
+    // bytes, or switches other than 0 and -1, which no compiler writes. A file only cut short still counts.
+    auto table = std::make_unique<SceneTableArray>();
+    int16_t sceneMax = 0;
+    ScenarioDecodeReport report = decodeScenario(bytes, *table, sceneMax);
+    if (bytes.size() < 2 || report.storedSceneMax < 0 || (report.clipped && report.truncated)) return false;
+    for (int i = SceneTableArray::kFirst; i <= sceneMax; ++i)
+        for (const MemberInfo& m : sceneRecordMembers())
+            if (m.type == MemberType::Integer && (*table)(i).*(m.integer) != 0 && (*table)(i).*(m.integer) != -1)
+                return false;
     return true;
 }
 
@@ -84,6 +151,12 @@ bool loadCompiled(const std::string& path, LoadedTable& out) {
                 "cannot read the scenario file (" + error.text + "); check its name and permissions");
         return false;
     }
+    if (!looksCompiled(*bytes)) {
+        message(path, "", true,
+                "is not a compiled scenario (read as one, it gives more than 1000 records and ends inside them, or "
+                "switches other than 0 and -1, which no compiler writes); a text script is compiled with: morvane-scn compile SCRIPT -o 3RD.SCN");
+        return false;
+    }
     ScenarioDecodeReport report = decodeScenario(*bytes, *out.table, out.SceneMax);
     out.clipped = report.clipped;
     std::string problems = report.describe();
@@ -91,15 +164,15 @@ bool loadCompiled(const std::string& path, LoadedTable& out) {
     return true;
 }
 
-int compileCommand(const std::string& script, const std::string& output) {
+int compileCommand(const std::string& script, const std::string& output, ScriptEncoding encoding, bool force) {
     LoadedTable t;
-    if (!loadScript(script, t)) return 1;
-    if (t.looksUtf8)
+    if (!loadScript(script, t, encoding)) return 1;
+    if (t.readAsUtf8 && encoding == ScriptEncoding::Detect)
+        std::fprintf(stderr, "%s: note: the script reads as UTF-8, so it is read as UTF-8 and written as CP932 "
+                             "(say --input-encoding cp932 to read it as CP932)\n", script.c_str());
+    else if (t.looksUtf8 && !t.readAsUtf8)
         message(script, "", false,
-                "the script reads as UTF-8, but scripts are CP932; convert it with: iconv -f UTF-8 -t CP932");
-    if (t.report.invalidTextLine)
-        message(script, std::to_string(t.report.invalidTextLine), false,
-                "bytes that are not CP932; they are stored as U+FFFD and will not compile");
+                "the script reads as UTF-8, but it is read as CP932; give --input-encoding utf-8");
     if (t.report.overflow) {
         message(script, std::to_string(t.report.overflowLine), true,
                 "more blocks than records 0 ... 1000; split the story or shorten it");
@@ -118,7 +191,15 @@ int compileCommand(const std::string& script, const std::string& output) {
         message(script, where, true, error.message);
         return 1;
     }
-    return writeOut(output, std::string(bytes->begin(), bytes->end())) ? 0 : 1;
+    // The script's faults before it is written, as check finds them; an error stops the writing unless forced.
+    const bool clean = lintScript(script, t) && t.unencodable == 0;
+    if (!clean && !force) {
+        std::fprintf(stderr, "%s: nothing written: fix the errors above (or give --force to write it anyway)\n",
+                     script.c_str());
+        return 1;
+    }
+    if (!writeOut(output, std::string(bytes->begin(), bytes->end()))) return 1;
+    return clean ? 0 : 1;
 }
 
 namespace {

@@ -97,9 +97,53 @@ case $err in *"bad.scn:3: error:"*) ;; *) fail "compile error without FILE:LINE:
 err=$("$SCN" compile "$work/utf8.scn" -o "$work/u.SCN" 2>&1)
 case $err in *"UTF-8"*) ;; *) fail "compile did not warn about a UTF-8 script: $err" ;; esac
 
+# ---- compile checks the script first: each fault at its line, nothing written on an error ----
+printf '*\r\nTEXTT: hello\r\nTEXT: start\r\n*: A\r\nSELECT1: go left\r\nSELECT2: right|RIGHT\r\nSELECT3: back|NOWHERE\r\n*\r\nMIDI: 12\r\nFLAG: 300|ON\r\nGCLS: 7\r\n*: A\r\nGOTO: MISSING\r\n*: RIGHT\r\nTEXT: right\r\n*\r\nEND\r\n' > "$work/ten.scn"
+err=$("$SCN" compile "$work/ten.scn" -o "$work/ten.SCN" 2>&1); rc=$?
+[ $rc -eq 1 ] || fail "compile of a script with errors: exit $rc"
+[ -e "$work/ten.SCN" ] && fail "compile wrote a script with errors"
+for finding in ':2: warning: the key "TEXTT" is not one the script knows, so the line is skipped; did you mean TEXT?' ':5: error: SELECT1 "GO LEFT" has no "|"' \
+    ':7: error: SELECT3 jumps to the label "NOWHERE"' ':9: warning: MIDI "12"' ':10: error: FLAG "300|ON"' \
+    ':11: warning: GCLS "7"' ':12: warning: the label "A" is given again' ':13: error: GOTO jumps to the label "MISSING"'; do
+    case $err in *"ten.scn$finding"*) ;; *) fail "compile missed [$finding]: $err" ;; esac
+done
+"$SCN" compile --force "$work/ten.scn" -o "$work/ten.SCN" 2>/dev/null; rc=$?
+[ $rc -eq 1 ] && [ -s "$work/ten.SCN" ] || fail "compile --force: exit $rc, file $(ls "$work" | grep -c ten.SCN)"
+# A comment or a line of prose is no key; only words that look like keys are reported.
+printf '; a note\r\nThis is prose\r\nTEXT: x\r\n*\r\nEND\r\n' > "$work/prose.scn"
+err=$("$SCN" compile "$work/prose.scn" -o "$work/prose.SCN" 2>&1) || fail "compile of a clean script with comments: $err"
+[ -z "$err" ] || fail "compile warned on comments: $err"
+
+# ---- UTF-8 scripts: converted, and what CP932 cannot hold is an error at its line ----
+printf '*\nTEXT: 朝になった。\n*\nEND\n' > "$work/u8.scn"
+printf '*\nTEXT: 朝になった。\n*\nEND\n' | iconv -f UTF-8 -t CP932 > "$work/sj.scn"
+"$SCN" compile --input-encoding utf-8 "$work/u8.scn" -o "$work/u8.SCN" || fail "compile --input-encoding utf-8"
+"$SCN" compile "$work/sj.scn" -o "$work/sj.SCN" || fail "compile of the CP932 twin"
+cmp -s "$work/u8.SCN" "$work/sj.SCN" || fail "a UTF-8 script compiles to other bytes than its CP932 twin"
+printf '*\nTEXT: ok\n*\nTEXT: smile 😀 here\nEND\n' > "$work/emoji.scn"
+err=$("$SCN" compile --input-encoding utf-8 "$work/emoji.scn" -o "$work/emoji.SCN" 2>&1); rc=$?
+[ $rc -eq 1 ] || fail "a character CP932 cannot hold: exit $rc"
+case $err in *'emoji.scn:4: error: the character "😀" (U+1F600)'*) ;; *) fail "unencodable character not named: $err" ;; esac
+
+# ---- dump and decompile refuse a file that is no compiled scenario, and write nothing ----
+printf 'root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n' > "$work/passwd"
+out=$("$SCN" dump "$work/passwd" 2>/dev/null); rc=$?
+[ $rc -eq 1 ] && [ -z "$out" ] || fail "dump of a text file: exit $rc, $(printf %s "$out" | wc -c) bytes written"
+
+# ---- check on a folder with only the text script checks that script ----
+onlytext=$work/onlytext
+mkdir "$onlytext"
+printf '*\r\nTEXT: a\r\nGOTO: nowhere\r\n*\r\nEND\r\n' > "$onlytext/3rd.scn"
+out=$("$SCN" check "$onlytext" 2>&1); rc=$?
+[ $rc -eq 1 ] || fail "check of a folder without a compiled file: exit $rc"
+case $out in *"3RD.SCN: error: missing"*) ;; *) fail "check did not say the compiled file is missing: $out" ;; esac
+case $out in *'3rd.scn:3: error: GOTO jumps to the label "NOWHERE"'*) ;; *) fail "check did not check the script: $out" ;; esac
+case $out in *SceneMax*) fail "check read the text script as the compiled file: $out" ;; esac
+
 # ---- decompile writes every keyword back, each block in one order, with the values as stored ----
 printf 'end\ngoto: home\nflag: 12|on\nselect2: b|y\ntext: hello\nwave: 1\nmidi: 2\nchr: girl|40\nchrgcls\ngcls: 1\ncg: Face\ngrp: room01\n*: start\nselect1: a|x\n*\n' > "$work/every.scn"
-"$SCN" compile "$work/every.scn" -o "$work/every.SCN" || fail "compile of every keyword"
+# Its jumps go nowhere: compile says so, exits 1 and, forced, writes the file all the same.
+"$SCN" compile --force "$work/every.scn" -o "$work/every.SCN" 2>/dev/null && fail "compile of every keyword: no error"
 expected=$(printf 'GRP: ROOM01.quv\r\nCG: FACE.quv\r\nGCLS: 1\r\nCHRGCLS\r\nCHR: GIRL|40\r\nMIDI: 2\r\nWAVE: 1\r\nTEXT: hello\r\nSELECT2: B|Y\r\nFLAG: 12|ON\r\nGOTO: HOME\r\nEND\r\n*: START\r\nSELECT1: A|X\r\n*\r\n' | od -An -tx1)
 [ "$("$SCN" decompile "$work/every.SCN" | od -An -tx1)" = "$expected" ] ||
     fail "decompile of every keyword: $("$SCN" decompile "$work/every.SCN")"
@@ -211,8 +255,8 @@ MIDI: 4
 WAVE: 1
 END_OF_SCRIPT
 bmp "$broken/room.quv" 4 4; bmp "$broken/pair.quv" 2 2; bmp "$broken/mpair.quv" 3 2
-"$SCN" compile "$broken/3rd.scn" -o "$broken/3RD.SCN" || fail "compile of the broken game"
-printf 'GRP: other\n' > "$work/other.scn"; "$SCN" compile "$work/other.scn" -o "$broken/3RD.SCN"
+"$SCN" compile --force "$broken/3rd.scn" -o "$broken/3RD.SCN" 2>/dev/null && fail "compile of the broken game: no error"
+printf 'GRP: other\n' > "$work/other.scn"; "$SCN" compile --force "$work/other.scn" -o "$broken/3RD.SCN" 2>/dev/null
 out=$("$SCN" check "$broken" 2>&1); rc=$?
 [ $rc -eq 1 ] || fail "check on the broken game: exit $rc"
 expect() {  # expect LINE KIND TEXT: one finding on that line of 3rd.scn
@@ -246,7 +290,7 @@ case $out in *"3rd.scn:2: error: the picture \"ROOM.quv\""*) fail "ROOM.quv shou
 runoff=$work/runoff
 mkdir "$runoff"
 printf '*\nTEXT: one\n*\nGOTO: gone\nTEXT: two\n' | script "$runoff/3rd.scn"
-"$SCN" compile "$runoff/3rd.scn" -o "$runoff/3RD.SCN" || fail "compile of the game that runs off"
+"$SCN" compile --force "$runoff/3rd.scn" -o "$runoff/3RD.SCN" 2>/dev/null && fail "compile of the game that runs off: no error"
 out=$("$SCN" check "$runoff" 2>&1)
 expect :4 error 'label "GONE"'
 expect :4 warning 'step on past its last record'
