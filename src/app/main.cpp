@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/game_folder.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "platform/diagnostics.h"
@@ -37,7 +38,22 @@ struct StartupClock {
     }
 };
 
-int runWindow(const morvane::Options& options, const std::u16string& programFolder, StartupClock& clock) {
+// The game folder's paths, and where its flags go when the folder cannot hold them.
+morvane::GamePaths gamePaths(const std::string& folder, const std::string& programFolder) {
+    morvane::GamePaths paths;
+    paths.programFolder = platform::fromUtf8(folder);
+    std::string note;
+    paths.flagFallback = morvane::flagFallbackPath(folder, &note);
+    if (!note.empty()) platform::diagnostic(note + "; the flags are kept in the game folder only");
+    // The installed demo is shared by every user of the machine: each keeps their own flags.
+    bool installed = false;
+    const std::string demo = morvane::bundledDemoFolder(programFolder, &installed);
+    std::error_code ec;
+    paths.flagsInFallback = installed && !paths.flagFallback.empty() && std::filesystem::equivalent(demo, folder, ec);
+    return paths;
+}
+
+int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, StartupClock& clock) {
     platform::SdlHostOptions hostOptions;
     hostOptions.scale = options.scale;
     hostOptions.mute = options.mute;
@@ -46,7 +62,7 @@ int runWindow(const morvane::Options& options, const std::u16string& programFold
     platform::warmUpFonts();
     platform::SdlHost host(hostOptions);
     clock.mark("display");
-    morvane::frmTextLoad form(host, morvane::GamePaths{programFolder});
+    morvane::frmTextLoad form(host, paths);
     clock.mark("controls");
     form.Form_Load();
     clock.mark("loaded");
@@ -82,6 +98,8 @@ int main(int argc, char** argv) {
     for (std::string* path : {&options->runFile, &options->audioOut}) {
         if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
     }
+    // The executable's own folder, before a game folder takes its place.
+    const std::string programFolder = platform::programFolder();
     if (!options->gameDir.empty()) {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::absolute(options->gameDir, ec);
@@ -106,9 +124,30 @@ int main(int argc, char** argv) {
         }
         std::string folder = dir.lexically_normal().string();
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        // Mended: any folder was taken, and an empty one got a blank window and empty game files.
+        if (!morvane::holdsScenario(folder)) {
+            platform::diagnostic("the folder \"" + options->gameDir +
+                                 "\" holds no game: a game folder holds the compiled scenario 3RD.SCN (or the "
+                                 "text script 3rd.scn) beside its pictures and music");
+            return 2;
+        }
         platform::setProgramFolder(folder);
+    } else {
+        std::error_code ec;
+        const std::string current = std::filesystem::current_path(ec).string();
+        auto choice = morvane::chooseGame(current, programFolder);
+        if (!choice) {
+            platform::diagnostic("no game to play: neither this folder nor the program's holds 3RD.SCN, and the "
+                                 "bundled demo is not installed; give --game the folder of a game");
+            return 2;
+        }
+        if (chdir(choice->folder.c_str()) != 0) {
+            platform::diagnostic("cannot enter the game folder \"" + choice->folder + "\": " + std::strerror(errno));
+            return 2;
+        }
+        platform::setProgramFolder(choice->folder);
     }
-    const std::u16string programFolder = platform::fromUtf8(platform::programFolder());
-    if (options->headless) return morvane::runHeadless(*options, programFolder);
-    return runWindow(*options, programFolder, clock);
+    morvane::GamePaths paths = gamePaths(platform::programFolder(), programFolder);
+    if (options->headless) return morvane::runHeadless(*options, paths);
+    return runWindow(*options, paths, clock);
 }

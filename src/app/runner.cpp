@@ -486,7 +486,7 @@ std::string launchPath(const Options& options, const std::string& path) {
 
 }  // namespace
 
-int runHeadless(const Options& options, const std::u16string& programFolder) {
+int runHeadless(const Options& options, const GamePaths& paths) {
     std::istringstream file;
     std::istream* in = &std::cin;
     const std::string name = options.runFile == "-" ? std::string("stdin") : options.runFile;
@@ -505,7 +505,7 @@ int runHeadless(const Options& options, const std::u16string& programFolder) {
     }
 
     platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
-    frmTextLoad form(host, GamePaths{programFolder});
+    frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)

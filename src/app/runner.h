@@ -7,7 +7,9 @@
 
 namespace morvane {
 
+struct GamePaths;
+
 // Returns the process exit code: 0 when the script ran to its end (or exited), 2 on a bad line.
-int runHeadless(const Options& options, const std::u16string& programFolder);
+int runHeadless(const Options& options, const GamePaths& paths);
 
 }  // namespace morvane

@@ -2,11 +2,15 @@
 // the text script and the FLAG command. The byte and text work is done by the pure codecs; these methods
 // only find the files and say what went wrong.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "platform/xdg.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"
 #include "scenario/scenario_codec.h"
@@ -74,14 +78,43 @@ void frmTextLoad::LoadFlags() {
     for (FlagNo = 0; FlagNo <= 255; ++FlagNo) Flags[size_t(FlagNo)] = 0;
     FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
     const std::string path = native(FilePath);
-    // Temporaries of saves that were cut short (the process killed between writing and renaming) would
-    // otherwise pile up in the game folder.
-    if (int removed = platform::removeStaleTemporaries(path))
-        diagnostic("removed " + std::to_string(removed) + " temporary file(s) left beside " + path +
-                   " by saves that were cut short");
-    platform::ByteFile file(path);  // creates a missing file, as the original did
-    if (!file.ok()) diagnostic(file.error() + "; the flags start off");
-    std::vector<uint8_t> bytes = file.read(size_t(std::min<uint64_t>(file.size(), kFlagFileSize)));
+    const std::string& fallback = paths_.flagFallback;
+    std::vector<uint8_t> bytes;
+    timespec folderTime{};
+    bool inFolder = false;
+    if (!paths_.flagsInFallback) {
+        // Temporaries of saves that were cut short (the process killed between writing and renaming) would
+        // otherwise pile up in the game folder.
+        if (int removed = platform::removeStaleTemporaries(path))
+            diagnostic("removed " + std::to_string(removed) + " temporary file(s) left beside " + path +
+                       " by saves that were cut short");
+        struct stat st {};
+        inFolder = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        folderTime = st.st_mtim;
+        platform::ByteFile file(path);  // creates a missing file, as the original did
+        // The save replaces the file through a temporary beside it, so the folder itself must be writable.
+        const std::string folder = platform::toUtf8(programFolderText());
+        if (!fallback.empty() && (!file.writable() || ::access(folder.c_str(), W_OK) != 0)) {
+            paths_.flagsInFallback = true;
+            diagnostic("the game folder " + folder + " cannot be written; the flags are kept in " + fallback);
+        } else if (!file.ok()) {
+            diagnostic(file.error() + "; the flags start off");
+        }
+        bytes = file.read(size_t(std::min<uint64_t>(file.size(), kFlagFileSize)));
+    }
+    // The flags saved in the user's data folder count when the game folder has none or older ones.
+    struct stat st {};
+    if (!fallback.empty() && ::stat(fallback.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (!inFolder || st.st_mtim.tv_sec > folderTime.tv_sec ||
+         (st.st_mtim.tv_sec == folderTime.tv_sec && st.st_mtim.tv_nsec > folderTime.tv_nsec))) {
+        platform::FileError error;
+        if (auto saved = platform::readFile(fallback, platform::kFlagFileCap, &error)) {
+            bytes = std::move(*saved);
+            if (bytes.size() > kFlagFileSize) bytes.resize(kFlagFileSize);
+        } else {
+            diagnostic(error.text + "; the flags of the game folder are used");
+        }
+    }
     decodeFlags(bytes, Flags);
     FlagNo = 256;  // where the original's loop left it
 }
@@ -89,13 +122,28 @@ void frmTextLoad::LoadFlags() {
 bool frmTextLoad::SaveFlags() {
     FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
     const std::string path = native(FilePath);
-    // Mended: the original wrote the flag file in place; a crash or a full disk left half a file. The new
-    // file is written beside it and renamed over it, keeping whatever followed the first 492 bytes.
-    std::vector<uint8_t> old = platform::readFile(path).value_or(std::vector<uint8_t>{});
+    const std::string& fallback = paths_.flagFallback;
     std::string error;
-    const bool saved = platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error);
-    if (!saved) diagnostic("the flags were not saved: " + error);
     FlagNo = 256;
+    if (!paths_.flagsInFallback) {
+        // Mended: the original wrote the flag file in place; a crash or a full disk left half a file. The new
+        // file is written beside it and renamed over it, keeping whatever followed the first 492 bytes.
+        std::vector<uint8_t> old = platform::readFile(path).value_or(std::vector<uint8_t>{});
+        const bool saved = platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error);
+        if (saved) return true;
+        if (fallback.empty()) {
+            diagnostic("the flags were not saved: " + error);
+            return false;
+        }
+        paths_.flagsInFallback = true;
+        diagnostic("the flags cannot be saved in the game folder (" + error + "); they are kept in " + fallback);
+    }
+    const std::string folder = fallback.substr(0, fallback.rfind('/'));
+    std::vector<uint8_t> old = platform::readFile(fallback).value_or(platform::readFile(path).value_or(
+        std::vector<uint8_t>{}));
+    const bool saved = platform::makeFolders(folder, &error) &&
+                       platform::replaceFileAtomically(fallback, encodeFlags(Flags, old), &error);
+    if (!saved) diagnostic("the flags were not saved: " + error);
     return saved;
 }
 

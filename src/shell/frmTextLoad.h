@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/controls.h"
 #include "scenario/scene_record.h"
@@ -19,7 +20,14 @@ namespace morvane {
 // Where the game's files come from; by default the program folder is the executable's folder and the
 // current directory the process's (the --game option makes both one folder).
 struct GamePaths {
+    GamePaths() = default;
+    explicit GamePaths(std::u16string folder) : programFolder(std::move(folder)) {}
     std::u16string programFolder;  // without a closing separator
+    // Where the flags go when the game folder cannot hold them ($XDG_DATA_HOME/morvane/<game id>/QUVSAVE0.SAV),
+    // empty for nowhere. flagsInFallback keeps them there from the start (the installed demo's shared folder);
+    // it is also set once the game folder turns out not to be writable.
+    std::string flagFallback;
+    bool flagsInFallback = false;
 };
 
 class frmTextLoad {

@@ -21,6 +21,7 @@ check_refused '--run needs --headless' --run x.run
 check_refused '--game needs a value' --game
 # No display at all: a clear message and exit 1, not an invisible window that runs on.
 game=$(mktemp -d); trap 'rm -rf "$game"' EXIT
+: >"$game/3RD.SCN"  # a game without scenes
 # --game names what is there when it is not a folder.
 touch "$game/a-file"; ln -s loop-b "$game/loop-a"; ln -s loop-a "$game/loop-b"; mkfifo "$game/a-fifo"
 check_refused '"'"$game/a-file"'" is a file, not a folder' --game "$game/a-file"

@@ -26,9 +26,13 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
 
 # A game folder holding only a flag file from an earlier play: flag 20 set, and bytes after the flags that
 # every save keeps. A save replaces the file, so a new inode tells that it was written.
+# No data folder to fall back on (its parent is a file), so a flag file that cannot be written stays unsaved.
+: >"$work/not-a-folder"
+export XDG_DATA_HOME=$work/not-a-folder/data
 new_folder() {  # new_folder NAME
     local dir="$work/$1"
     mkdir -p "$dir"
+    : >"$dir/3RD.SCN"
     python3 -c 'import sys; b = bytearray(492); b[20:22] = b"\xff\xff"; sys.stdout.buffer.write(bytes(b) + b"tail")' \
         >"$dir/QUVSAVE0.SAV"
     echo "$dir"

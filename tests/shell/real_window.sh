@@ -77,6 +77,7 @@ start_game() {  # start_game FOLDER [OPTIONS...]
 # ---- An empty game folder: nothing but the black scene view under the menu bar ----
 empty="$work/empty"
 mkdir -p "$empty"
+: >"$empty/3RD.SCN"  # a compiled scenario without scenes: what makes a folder a game folder
 if start_game "$empty" --scale 1; then
     W=$(main_window)
     read -r x y w h < <(geometry "$W")

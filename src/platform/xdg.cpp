@@ -1,0 +1,55 @@
+#include "platform/xdg.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string home() {
+    const char* h = std::getenv("HOME");
+    if (h && h[0] == '/') return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    return {};
+}
+
+std::string base(const char* variable, const char* fallback, std::string* note) {
+    if (note) note->clear();
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    if (value && value[0] && note)
+        *note = std::string(variable) + "=\"" + value + "\" is not an absolute path and is ignored";
+    std::string h = home();
+    return h.empty() ? std::string() : h + "/" + fallback;
+}
+
+}  // namespace
+
+std::string xdgDataHome(std::string* note) { return base("XDG_DATA_HOME", ".local/share", note); }
+std::string xdgConfigHome(std::string* note) { return base("XDG_CONFIG_HOME", ".config", note); }
+
+bool makeFolders(const std::string& path, std::string* error) {
+    for (size_t slash = 1; slash != std::string::npos;) {
+        slash = path.find('/', slash + 1);
+        const std::string part = path.substr(0, slash);
+        struct stat st {};
+        if (::stat(part.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            if (error) *error = "cannot make the folder " + path + ": " + part + " is not a folder";
+            return false;
+        }
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = "cannot make the folder " + part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// The XDG base folders where a user's settings and saved state live, and the folders made on the way.
+
+#include <string>
+
+namespace platform {
+
+// $XDG_DATA_HOME, else $HOME/.local/share; $XDG_CONFIG_HOME, else $HOME/.config. A relative value is ignored
+// as the base directory rules say, and *note then says so (empty otherwise). Empty when no home is known.
+std::string xdgDataHome(std::string* note = nullptr);
+std::string xdgConfigHome(std::string* note = nullptr);
+
+// Makes path and the folders above it (mode 0700 for new ones, as the rules ask); false and why in *error.
+bool makeFolders(const std::string& path, std::string* error);
+
+}  // namespace platform
