@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "tools/scn_story.h"
 #include "tools/scn_tools.h"
 
 namespace {
@@ -22,6 +23,10 @@ const char* kUsage =
     "  flags FILE.SAV                 list the flags 10 ... 255 that are not 0\n"
     "  flags FILE.SAV set N on|off    change one flag (10 ... 255)\n"
     "  check GAME_DIR                 lint a game folder before release\n"
+    "  endings GAME_DIR [--fresh] [--json]\n"
+    "                                 every end marker the story can reach, with the fewest choices to it\n"
+    "  graph GAME_DIR [-o FILE.dot|FILE.svg]\n"
+    "                                 the story as a graph (DOT; SVG through Graphviz's dot)\n"
     "exit status: 0 fine, 1 an error was found or a file could not be used, 2 wrong usage\n";
 
 int usage(const std::string& problem) {
@@ -93,6 +98,33 @@ int main(int argc, char** argv) {
     if (command == "check") {
         if (args.size() != 1) return usage("check takes one GAME_DIR");
         return scn::checkCommand(args[0]);
+    }
+    if (command == "endings") {
+        scn::EndingsOptions options;
+        std::string dir;
+        for (const std::string& a : args) {
+            if (a == "--fresh") options.fresh = true;
+            else if (a == "--json") options.json = true;
+            else if (dir.empty() && !a.empty() && a[0] != '-') dir = a;
+            else return usage("unexpected argument \"" + a + "\" for endings");
+        }
+        if (dir.empty()) return usage("endings takes a GAME_DIR");
+        return scn::endingsCommand(dir, options);
+    }
+    if (command == "graph") {
+        std::string dir, output;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "-o") {
+                if (i + 1 >= args.size()) return usage("-o needs a file name");
+                output = args[++i];
+            } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
+                dir = args[i];
+            } else {
+                return usage("unexpected argument \"" + args[i] + "\" for graph");
+            }
+        }
+        if (dir.empty()) return usage("graph takes a GAME_DIR");
+        return scn::graphCommand(dir, output);
     }
     return usage("unknown command \"" + command + "\"");
 }

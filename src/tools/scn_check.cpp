@@ -1,6 +1,5 @@
 // morvane-scn check: what an author should fix before shipping a game folder.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -469,32 +468,9 @@ int checkCommand(const std::string& gameDirArg) {
         return 2;
     }
     dir = platform::nativePath(dir);
-    // The files named 3rd.scn in any case: the compiled one is the one whose content is a compiled scenario,
-    // the script one that is not; a text script must never be read as the compiled file because of its name.
-    std::string compiled = dir + "/3RD.SCN", script = dir + "/3rd.scn";
-    bool haveCompiled = false, haveScript = false;
-    if (DIR* d = opendir(dir.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            std::string lower = n;
-            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == "3rd.scn") names.push_back(n);
-        }
-        closedir(d);
-        // The exact names first, so that of two candidates the one the name promises wins.
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return (a == "3RD.SCN" || a == "3rd.scn") > (b == "3RD.SCN" || b == "3rd.scn");
-        });
-        for (const std::string& n : names) {
-            const std::string path = dir + "/" + n;
-            if (!regularFile(path)) continue;
-            auto bytes = platform::readFile(path, platform::kScenarioCap);
-            const bool isCompiled = bytes && looksCompiled(*bytes);
-            if (isCompiled && !haveCompiled) compiled = path, haveCompiled = true;
-            else if (!isCompiled && !haveScript) script = path, haveScript = true;
-        }
-    }
+    const GameFiles files = findGameFiles(dir);
+    const std::string compiled = files.compiled, script = files.script;
+    const bool haveCompiled = files.haveCompiled, haveScript = files.haveScript;
 
     if (!haveCompiled && !haveScript) {
         message(dir, "", true, "neither 3RD.SCN nor 3rd.scn is here; compile the script with: morvane-scn compile 3rd.scn -o 3RD.SCN");

@@ -1,6 +1,10 @@
 #include "tools/scn_tools.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <span>
 
@@ -141,6 +145,34 @@ bool looksCompiled(const std::vector<uint8_t>& bytes) {
             if (m.type == MemberType::Integer && (*table)(i).*(m.integer) != 0 && (*table)(i).*(m.integer) != -1)
                 return false;
     return true;
+}
+
+GameFiles findGameFiles(const std::string& dir) {
+    // A text script must never be read as the compiled file because of its name.
+    GameFiles files{dir + "/3RD.SCN", dir + "/3rd.scn"};
+    DIR* d = opendir(dir.c_str());
+    if (!d) return files;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string lower = e->d_name;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "3rd.scn") names.push_back(e->d_name);
+    }
+    closedir(d);
+    // The exact names first, so that of two candidates the one the name promises wins.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == "3RD.SCN" || a == "3rd.scn") > (b == "3RD.SCN" || b == "3rd.scn");
+    });
+    for (const std::string& n : names) {
+        const std::string path = dir + "/" + n;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        auto bytes = platform::readFile(path, platform::kScenarioCap);
+        const bool isCompiled = bytes && looksCompiled(*bytes);
+        if (isCompiled && !files.haveCompiled) files.compiled = path, files.haveCompiled = true;
+        else if (!isCompiled && !files.haveScript) files.script = path, files.haveScript = true;
+    }
+    return files;
 }
 
 bool loadCompiled(const std::string& path, LoadedTable& out) {

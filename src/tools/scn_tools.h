@@ -38,6 +38,15 @@ struct LoadedTable {
 // nullptr-like (false) when the file cannot be read; the message is printed.
 bool loadScript(const std::string& path, LoadedTable& out, ScriptEncoding encoding = ScriptEncoding::Cp932);
 bool loadCompiled(const std::string& path, LoadedTable& out);
+// The scenario files of a game folder: of the files named 3rd.scn in any case, the compiled one is the one
+// whose content is a compiled scenario, the script one that is not; the paths are DIR/3RD.SCN and
+// DIR/3rd.scn when there is none.
+struct GameFiles {
+    std::string compiled, script;
+    bool haveCompiled = false, haveScript = false;
+};
+GameFiles findGameFiles(const std::string& dir);
+
 // Whether the bytes are a compiled scenario that a compiler could have written (not a text, not cut short).
 bool looksCompiled(const std::vector<uint8_t>& bytes);
 

@@ -1,0 +1,643 @@
+// morvane-scn endings and graph: the story's paths as the player's scene step takes them.
+
+#include "tools/scn_story.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "platform/files.h"
+#include "platform/json.h"
+#include "platform/text_codec.h"
+#include "player/choice_text.h"
+#include "scenario/flag_codec.h"
+#include "scenario/flag_command.h"
+#include "scenario/number_text.h"
+#include "scenario/script_parser.h"
+#include "tools/scn_tools.h"
+
+using namespace morvane;
+
+namespace scn {
+
+void FlagBits::set(int n, bool value) {
+    const uint64_t bit = uint64_t(1) << (n & 63);
+    on[size_t(n) >> 6] = value ? on[size_t(n) >> 6] | bit : on[size_t(n) >> 6] & ~bit;
+    odd[size_t(n) >> 6] &= ~bit;
+}
+
+FlagTest readFlagTest(const SceneRecord& r) {
+    FlagTest t;
+    if (r.FlagOn != -1) return t;
+    // The command's meaning comes from the player's own reading; only the form of the test is taken apart here.
+    const FlagAction a = evaluateFlagCommand(r.Flag, FlagArray{});
+    if (a.kind == FlagAction::Invalid) {
+        t.kind = FlagTest::Invalid;
+        return t;
+    }
+    t.n = a.flag;
+    if (a.kind == FlagAction::Set) {
+        t.kind = FlagTest::Set;
+        t.value = a.value == -1;
+        return t;
+    }
+    t.label = a.label;
+    const std::u16string s = upperCase(r.Flag);
+    const std::u16string rest = s.substr(s.find(u'|') + 1);
+    const std::u16string w = rest.substr(0, rest.find(u'|'));
+    if (w == u"ON") {
+        t.kind = FlagTest::IfOn;
+    } else if (w == u"OFF") {
+        t.kind = FlagTest::IfOff;
+    } else {
+        t.kind = FlagTest::IfBoth;
+        t.m = int(*readDecimal(w));
+    }
+    return t;
+}
+
+Story::Story(const SceneTableArray& table, int sceneMax)
+    : table_(table), last_(std::min<int>(sceneMax, SceneTableArray::kLast)) {
+    flags_.resize(SceneTableArray::kLast + 1);
+    for (int i = 0; i <= last_; ++i) flags_[size_t(i)] = readFlagTest(table_(i));
+}
+
+int Story::target(const std::u16string& label) const {
+    for (int i = 1; i <= SceneTableArray::kLast; ++i)
+        if (table_(i).Label == label) return i + 1;
+    return -1;
+}
+
+std::array<int, 3> Story::choiceTargets(int i) const {
+    std::array<int, 3> out{-1, -1, -1};
+    const SceneRecord& r = table_(i);
+    const std::u16string* s[3] = {&r.Select1, &r.Select2, &r.Select3};
+    for (int n = 0; n < 3; ++n)
+        if (!s[n]->empty()) out[size_t(n)] = target(splitAtBar(*s[n]).target);
+    return out;
+}
+
+std::u16string Story::caption(int i, int n) const {
+    const SceneRecord& r = table_(i);
+    return splitAtBar(n == 0 ? r.Select1 : n == 1 ? r.Select2 : r.Select3).caption;
+}
+
+// Mirrors NextScene: END at the record the step begins on; its FLAG command; the GOTO of the record that
+// leaves; then the choices and the screen command of the record reached. A jump to a label no record carries
+// is not made and ends the step one past the record that jumps.
+Step Story::step(int s, FlagBits& flags) const {
+    Step st;
+    if (s < 0 || s > last_) {
+        st.pastEnd = true;
+        return st;
+    }
+    st.through.push_back(s);
+    st.ended = table_(s).EndOn == -1;
+    int r = s;
+    const FlagTest& f = flags_[size_t(s)];
+    bool jump = false;
+    switch (f.kind) {
+    case FlagTest::Set: flags.set(f.n, f.value); break;
+    case FlagTest::IfOn: jump = flags.isOn(f.n); break;
+    case FlagTest::IfOff: jump = flags.isOff(f.n); break;
+    case FlagTest::IfBoth: jump = flags.isOn(f.n) && flags.isOn(f.m); break;
+    default: break;
+    }
+    if (jump) {
+        const int t = target(f.label);
+        if (t < 0) {
+            st.acted = s;
+            st.next = s + 1;
+            return st;
+        }
+        r = t;
+    }
+    if (r > last_) {
+        st.pastEnd = true;
+        return st;
+    }
+    if (r != s) st.through.push_back(r);
+    if (table_(r).GotoOn == -1) {
+        const int t = target(table_(r).GotoLabel);
+        if (t < 0) {
+            st.acted = r;
+            st.next = r + 1;
+            return st;
+        }
+        r = t;
+        if (r > last_) {
+            st.pastEnd = true;
+            return st;
+        }
+        st.through.push_back(r);
+    }
+    st.acted = r;
+    st.choices = offersChoices(table_(r));
+    if (!table_(r).Gcls.empty()) {
+        const std::optional<int16_t> v = toInteger(table_(r).Gcls);
+        // A fade out or a wipe takes the place of the end fade.
+        if (v && (*v == 1 || *v == 2)) st.ended = false;
+    }
+    st.next = r + 1;
+    return st;
+}
+
+namespace {
+
+std::string u8(const std::u16string& s) { return platform::toUtf8(s); }
+
+bool loadGame(const std::string& dirArg, LoadedTable& t, std::string& file) {
+    std::string dir = dirArg;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    struct stat st;
+    if (stat(platform::nativePath(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        message(dir, "", true, "no such game folder");
+        return false;
+    }
+    const GameFiles files = findGameFiles(platform::nativePath(dir));
+    if (files.haveCompiled) {
+        file = files.compiled;
+        return loadCompiled(file, t);
+    }
+    if (files.haveScript) {
+        file = files.script;
+        std::fprintf(stderr, "%s: note: no compiled scenario here; the text script is read\n", file.c_str());
+        return loadScript(file, t);
+    }
+    message(dir, "", true, "neither 3RD.SCN nor 3rd.scn is here");
+    return false;
+}
+
+// The flags each step start may still read before it sets them, from the steps that can follow it whatever
+// the flags are. Two states of a record that differ only in other flags play on alike.
+std::vector<FlagBits> liveFlags(const Story& story) {
+    const int last = story.last();
+    std::vector<FlagBits> uses(size_t(last + 1)), kills(size_t(last + 1)), live(size_t(last + 1));
+    std::vector<std::vector<int>> next(size_t(last + 1));
+    auto add = [](FlagBits& b, int n) { b.on[size_t(n) >> 6] |= uint64_t(1) << (n & 63); };
+    for (int s = 0; s <= last; ++s) {
+        const FlagTest& f = story.flagTest(s);
+        if (f.kind == FlagTest::Set) add(kills[size_t(s)], f.n);
+        if (f.kind == FlagTest::IfOn || f.kind == FlagTest::IfOff || f.kind == FlagTest::IfBoth) add(uses[size_t(s)], f.n);
+        if (f.kind == FlagTest::IfBoth) add(uses[size_t(s)], f.m);
+        // The step under every outcome of its test.
+        for (bool pass : {false, true}) {
+            FlagBits flags;
+            if (pass && f.n >= 0) {
+                flags.set(f.n, f.kind != FlagTest::IfOff);
+                if (f.m >= 0) flags.set(f.m, true);
+            }
+            const Step st = story.step(s, flags);
+            if (st.pastEnd) continue;
+            if (st.ended) next[size_t(s)].push_back(0);
+            if (st.choices) {
+                bool any = false;
+                for (int t : story.choiceTargets(st.acted))
+                    if (t >= 0) next[size_t(s)].push_back(t), any = true;
+                if (!any) next[size_t(s)].push_back(st.acted + 1);
+            } else if (!st.ended) {
+                next[size_t(s)].push_back(st.next);
+            }
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int s = last; s >= 0; --s) {
+            FlagBits in = uses[size_t(s)];
+            for (int t : next[size_t(s)]) {
+                if (t < 0 || t > last) continue;
+                for (size_t w = 0; w < 4; ++w) in.on[w] |= live[size_t(t)].on[w] & ~kills[size_t(s)].on[w];
+            }
+            if (!(in == live[size_t(s)])) live[size_t(s)] = in, changed = true;
+        }
+    }
+    return live;
+}
+
+struct StateKey {
+    int record;
+    FlagBits flags;
+    bool operator==(const StateKey&) const = default;
+};
+struct StateHash {
+    size_t operator()(const StateKey& k) const {
+        uint64_t h = uint64_t(k.record) * 0x9E3779B97F4A7C15ull;
+        for (size_t w = 0; w < 4; ++w) h = (h ^ k.flags.on[w] ^ (k.flags.odd[w] << 1)) * 0x100000001B3ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// What led to a state from the one before it.
+struct Move {
+    enum Kind { Start, Click, Choose, Ending, Withdraw } kind = Start;
+    int record = -1;  // the choice record, or the record whose END ended the round
+    int choice = 0;   // 1 ... 3
+};
+
+struct Explored {
+    std::vector<StateKey> states;
+    std::vector<int> parent;
+    std::vector<Move> move;
+    std::vector<int> choices, clicks;
+    std::map<int, int> endings;  // END record -> the state with fewest choices whose step ends there
+    std::vector<int> ending;     // every state whose step ends a round
+    std::set<int> reached;       // every record a step read
+    std::set<int> stuckChoices;  // choice records none of whose choices has a label to go to
+    std::set<int> runsPast;      // step starts whose step runs past the last record
+    std::vector<std::vector<int>> edges;
+    double seconds = 0;
+};
+
+Explored explore(const Story& story, const FlagBits& start) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<FlagBits> live = liveFlags(story);
+    Explored ex;
+    std::unordered_map<StateKey, int, StateHash> index;
+    std::deque<int> queue;
+    auto masked = [&](int record, FlagBits f) {
+        if (record >= 0 && record <= story.last())
+            for (size_t w = 0; w < 4; ++w) f.on[w] &= live[size_t(record)].on[w], f.odd[w] &= live[size_t(record)].on[w];
+        else
+            f = FlagBits{};
+        return StateKey{record, f};
+    };
+    // 0-1 breadth first: a choice costs one, a click nothing, so each state is first met by fewest choices.
+    auto visit = [&](int from, const StateKey& key, Move m, bool costs) {
+        auto [it, inserted] = index.emplace(key, int(ex.states.size()));
+        if (from >= 0) ex.edges[size_t(from)].push_back(it->second);
+        if (!inserted) return it->second;
+        ex.states.push_back(key);
+        ex.parent.push_back(from);
+        ex.move.push_back(m);
+        ex.choices.push_back(from < 0 ? 0 : ex.choices[size_t(from)] + (costs ? 1 : 0));
+        ex.clicks.push_back(from < 0 ? 0 : ex.clicks[size_t(from)] + (m.kind == Move::Ending ? 0 : 1));
+        ex.edges.emplace_back();
+        if (costs) queue.push_back(it->second);
+        else queue.push_front(it->second);
+        return it->second;
+    };
+    visit(-1, masked(1, start), {}, false);
+    std::vector<char> done;
+    while (!queue.empty()) {
+        const int id = queue.front();
+        queue.pop_front();
+        if (size_t(id) < done.size() && done[size_t(id)]) continue;
+        if (done.size() <= size_t(id)) done.resize(size_t(id) + 1, 0);
+        done[size_t(id)] = 1;
+        const StateKey key = ex.states[size_t(id)];
+        FlagBits flags = key.flags;
+        const Step st = story.step(key.record, flags);
+        ex.reached.insert(st.through.begin(), st.through.end());
+        if (st.pastEnd) {
+            ex.runsPast.insert(key.record);
+            continue;
+        }
+        if (st.ended) {
+            ex.endings.emplace(key.record, id);
+            ex.ending.push_back(id);
+            visit(id, masked(0, flags), {Move::Ending, key.record, 0}, false);
+            continue;
+        }
+        if (st.choices) {
+            const std::array<int, 3> targets = story.choiceTargets(st.acted);
+            bool any = false;
+            for (int n = 0; n < 3; ++n) {
+                if (targets[size_t(n)] < 0) continue;
+                any = true;
+                visit(id, masked(targets[size_t(n)], flags), {Move::Choose, st.acted, n + 1}, true);
+            }
+            if (!any) {
+                // Each choice is withdrawn when clicked; with none left the record is left to the next one.
+                ex.stuckChoices.insert(st.acted);
+                visit(id, masked(st.acted + 1, flags), {Move::Withdraw, st.acted, 0}, false);
+            }
+            continue;
+        }
+        visit(id, masked(st.next, flags), {Move::Click, st.acted, 0}, false);
+    }
+    ex.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return ex;
+}
+
+std::vector<Move> pathTo(const Explored& ex, int state) {
+    std::vector<Move> path;
+    for (int s = state; s >= 0 && ex.parent[size_t(s)] >= 0; s = ex.parent[size_t(s)])
+        if (ex.move[size_t(s)].kind == Move::Choose || ex.move[size_t(s)].kind == Move::Ending)
+            path.push_back(ex.move[size_t(s)]);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool hasContent(const SceneRecord& r) {
+    SceneRecord copy = r;
+    copy.Label.clear();
+    return !copy.isEmpty();
+}
+
+std::string firstText(const Story& story, int from, int to) {
+    for (int i = from; i <= to; ++i)
+        if (story.record(i).TextOn == -1 && !story.record(i).Text.empty()) return u8(story.record(i).Text);
+    return "";
+}
+
+}  // namespace
+
+int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
+    LoadedTable t;
+    std::string file;
+    if (!loadGame(gameDir, t, file)) return 1;
+    FlagBits start;
+    if (!options.fresh) {
+        const std::string sav = platform::nativePath(gameDir + "/QUVSAVE0.SAV");
+        if (auto bytes = platform::readFile(sav, platform::kFlagFileCap)) {
+            FlagArray flags{};
+            decodeFlags(*bytes, flags);
+            for (int k = kFirstStoredFlag; k <= kLastStoredFlag; ++k) {
+                if (flags[size_t(k)] == -1) start.set(k, true);
+                else if (flags[size_t(k)] != 0) start.odd[size_t(k) >> 6] |= uint64_t(1) << (k & 63);
+            }
+        }
+    }
+    const Story story(*t.table, t.SceneMax);
+    const Explored ex = explore(story, start);
+
+    // An ending's state is reached when its round's first state is: the move into it names the END.
+    std::vector<int> ends;
+    for (int i = 0; i <= story.last(); ++i)
+        if (story.record(i).EndOn == -1) ends.push_back(i);
+    // States from which no ending can be reached, for the loops that hold the story.
+    std::vector<std::vector<int>> back(ex.states.size());
+    for (size_t s = 0; s < ex.edges.size(); ++s)
+        for (int to : ex.edges[s]) back[size_t(to)].push_back(int(s));
+    // A state is trapped when its story can neither end nor run off the table: a loop with no way out.
+    std::vector<char> leaves(ex.states.size(), 0);
+    std::vector<int> work;
+    for (int s : ex.ending) leaves[size_t(s)] = 1, work.push_back(s);
+    for (size_t s = 0; s < ex.states.size(); ++s)
+        if (ex.runsPast.count(ex.states[s].record) && !leaves[s]) leaves[s] = 1, work.push_back(int(s));
+    while (!work.empty()) {
+        int s = work.back();
+        work.pop_back();
+        for (int p : back[size_t(s)])
+            if (!leaves[size_t(p)]) leaves[size_t(p)] = 1, work.push_back(p);
+    }
+    std::set<int> trapped;
+    for (size_t s = 0; s < ex.states.size(); ++s)
+        if (!leaves[s]) trapped.insert(ex.states[s].record);
+
+    std::vector<std::pair<int, int>> unreached;  // runs of records with content that no path reads
+    for (int i = 1; i <= story.last(); ++i) {
+        if (ex.reached.count(i) || !hasContent(story.record(i))) continue;
+        int j = i;
+        while (j + 1 <= story.last() && !ex.reached.count(j + 1)) ++j;
+        unreached.push_back({i, j});
+        i = j;
+    }
+
+    auto describePath = [&](const std::vector<Move>& path, bool json) {
+        std::string out;
+        for (const Move& m : path) {
+            if (!out.empty()) out += json ? "," : ", ";
+            if (m.kind == Move::Choose) {
+                const std::string cap = u8(story.caption(m.record, m.choice - 1));
+                out += json ? "{\"record\":" + std::to_string(m.record) + ",\"choose\":" + std::to_string(m.choice) +
+                                  ",\"caption\":" + platform::jsonString(cap) + "}"
+                            : "record " + std::to_string(m.record) + " choice " + std::to_string(m.choice) + " \"" +
+                                  cap + "\"";
+            } else {
+                out += json ? "{\"ending\":" + std::to_string(m.record) + "}"
+                            : "[ending at record " + std::to_string(m.record) + ", next round]";
+            }
+        }
+        return out;
+    };
+
+    std::string out;
+    if (options.json) {
+        out += "{\"file\":" + platform::jsonString(file) + ",\"states\":" + std::to_string(ex.states.size()) +
+               ",\"seconds\":" + std::to_string(ex.seconds) + ",\"endings\":[";
+        bool first = true;
+        for (auto [record, state] : ex.endings) {
+            const int before = state;
+            std::vector<Move> path = pathTo(ex, before);
+            FlagBits f = ex.states[size_t(before)].flags;
+            const Step st = story.step(ex.states[size_t(before)].record, f);
+            out += std::string(first ? "" : ",") + "{\"record\":" + std::to_string(record) +
+                   ",\"snum_after\":" + std::to_string(st.choices ? st.acted : st.next) +
+                   ",\"choices\":" + std::to_string(ex.choices[size_t(before)]) +
+                   ",\"clicks\":" + std::to_string(ex.clicks[size_t(before)] + 1) + ",\"path\":[" +
+                   describePath(path, true) + "]}";
+            first = false;
+        }
+        out += "],\"unreachable_endings\":[";
+        first = true;
+        for (int e : ends)
+            if (!ex.endings.count(e)) out += std::string(first ? "" : ",") + std::to_string(e), first = false;
+        out += "],\"unreached_records\":[";
+        first = true;
+        for (auto [a, b] : unreached)
+            out += std::string(first ? "" : ",") + "[" + std::to_string(a) + "," + std::to_string(b) + "]", first = false;
+        out += "],\"choices_without_way_out\":[";
+        first = true;
+        for (int r : ex.stuckChoices) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
+        out += "],\"runs_past_the_end\":[";
+        first = true;
+        for (int r : ex.runsPast) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
+        out += "],\"loops_without_way_out\":[";
+        first = true;
+        for (int r : trapped) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
+        out += "]}\n";
+    } else {
+        out += file + ": " + std::to_string(ex.endings.size()) + " of " + std::to_string(ends.size()) +
+               " end markers reached (" + std::to_string(ex.states.size()) + " states, " +
+               std::to_string(int(ex.seconds * 1000 + 0.5)) + " ms)\n";
+        for (auto [record, state] : ex.endings) {
+            const int before = state;
+            const std::vector<Move> path = pathTo(ex, before);
+            std::string text = firstText(story, record, record);
+            out += "ending at record " + std::to_string(record) + (text.empty() ? "" : " \"" + text + "\"") + ": " +
+                   std::to_string(ex.choices[size_t(before)]) + " choices, " +
+                   std::to_string(ex.clicks[size_t(before)] + 1) + " clicks: " +
+                   (path.empty() ? std::string("no choice needed") : describePath(path, false)) + "\n";
+        }
+        for (int e : ends)
+            if (!ex.endings.count(e)) out += "unreachable: the END of record " + std::to_string(e) + "\n";
+        for (auto [a, b] : unreached)
+            out += "unreachable: " + (a == b ? "record " + std::to_string(a) : "records " + std::to_string(a) + " ... " + std::to_string(b)) + "\n";
+        for (int r : ex.stuckChoices)
+            out += "choice record " + std::to_string(r) + ": no choice has a label to go to; each is withdrawn when clicked\n";
+        for (int r : ex.runsPast) out += "record " + std::to_string(r) + ": the story runs past its last record here\n";
+        if (!trapped.empty()) {
+            out += "no ending can be reached from record";
+            out += trapped.size() > 1 ? "s" : "";
+            int shown = 0;
+            for (int r : trapped) {
+                if (shown++ == 20) {
+                    out += " ...";
+                    break;
+                }
+                out += " " + std::to_string(r);
+            }
+            out += " (a loop with no way out)\n";
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return ex.endings.empty() ? 1 : 0;
+}
+
+namespace {
+
+std::string dotText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string shortened(const std::string& utf8, size_t chars) {
+    std::u16string s = platform::fromUtf8(utf8);
+    if (s.size() <= chars) return utf8;
+    return u8(s.substr(0, chars)) + "...";
+}
+
+}  // namespace
+
+std::string storyDot(const Story& story, const std::set<int>& reached) {
+    const int last = story.last();
+    // A node is a run of records that a jump can land on: it begins after a "*" line that names a label.
+    std::vector<int> runOf(size_t(last + 2), -1);
+    std::vector<int> starts;
+    for (int i = 0; i <= last; ++i) {
+        const bool begins = i <= 1 || !story.record(i - 1).Label.empty() || story.record(i - 1).EndOn == -1;
+        if (begins) starts.push_back(i);
+        runOf[size_t(i)] = int(starts.size()) - 1;
+    }
+    auto runEnd = [&](int run) { return size_t(run) + 1 < starts.size() ? starts[size_t(run) + 1] - 1 : last; };
+    std::string out = "digraph story {\n  rankdir=TB;\n  node [shape=box, style=rounded, fontname=\"IPAGothic\"];\n"
+                      "  edge [fontname=\"IPAGothic\", fontsize=10];\n";
+    out += "  staffroll [label=\"staff roll\\nthen the next round from record 0\", shape=doubleoctagon];\n";
+    std::string unreached;
+    for (size_t run = 0; run < starts.size(); ++run) {
+        const int a = starts[run], b = runEnd(int(run));
+        const std::u16string& label = a > 0 ? story.record(a - 1).Label : story.record(0).Label;
+        std::string name = a == 0 ? "record 0 (later rounds start here)" : a == 1 ? "start" : label.empty() ? "after END" : dotText(u8(label));
+        name += "\\nrecords " + std::to_string(a) + (a == b ? "" : " ... " + std::to_string(b));
+        const std::string text = firstText(story, a, b);
+        if (!text.empty()) name += "\\n" + dotText(shortened(text, 24));
+        bool seen = false;
+        for (int i = a; i <= b && !seen; ++i) seen = reached.count(i) > 0;
+        const std::string node = "  r" + std::to_string(a) + " [label=\"" + name + "\"" +
+                                 (seen ? "" : ", color=grey, fontcolor=grey") + "];\n";
+        if (seen) out += node;
+        else unreached += "  " + node;
+    }
+    if (!unreached.empty())
+        out += "  subgraph cluster_unreachable {\n    label=\"reached by no path\"; color=grey; fontcolor=grey;\n" +
+               unreached + "  }\n";
+    auto node = [&](int record) { return "r" + std::to_string(starts[size_t(runOf[size_t(record)])]); };
+    auto edge = [&](int from, const std::string& to, const std::string& label, const std::string& style = "") {
+        out += "  " + node(from) + " -> " + to + " [label=\"" + dotText(label) + "\"" + style + "];\n";
+    };
+    for (int i = 0; i <= last; ++i) {
+        const SceneRecord& r = story.record(i);
+        bool leaves = false;  // the record's step goes elsewhere than the next record, whatever the flags
+        if (r.EndOn == -1) {
+            const std::string end = "end" + std::to_string(i);
+            out += "  " + end + " [label=\"END\\nrecord " + std::to_string(i) + "\", shape=octagon];\n";
+            edge(i, end, "");
+            out += "  " + end + " -> staffroll;\n";
+            leaves = true;
+        }
+        const FlagTest& f = story.flagTest(i);
+        if (f.kind == FlagTest::IfOn || f.kind == FlagTest::IfOff || f.kind == FlagTest::IfBoth) {
+            const int t = story.target(f.label);
+            const std::string cond = f.kind == FlagTest::IfBoth
+                                         ? "flags " + std::to_string(f.n) + " and " + std::to_string(f.m) + " on"
+                                         : "flag " + std::to_string(f.n) + (f.kind == FlagTest::IfOn ? " on" : " off");
+            // On a record with END the round ends whatever the jump shows; the end marker stands for it.
+            if (t >= 0 && t <= last && r.EndOn != -1) edge(i, node(t), cond, ", color=blue, fontcolor=blue");
+        }
+        if (r.EndOn == -1) continue;
+        if (r.GotoOn == -1) {
+            const int t = story.target(r.GotoLabel);
+            if (t >= 0 && t <= last) {
+                edge(i, node(t), "goto");
+                leaves = true;
+            }
+        }
+        if (!leaves && offersChoices(r)) {
+            const std::array<int, 3> targets = story.choiceTargets(i);
+            for (int n = 0; n < 3; ++n) {
+                if (targets[size_t(n)] < 0 || targets[size_t(n)] > last) continue;
+                edge(i, node(targets[size_t(n)]), std::to_string(n + 1) + ": " + u8(story.caption(i, n)),
+                     ", style=bold");
+                leaves = true;
+            }
+        }
+        std::string set;
+        if (f.kind == FlagTest::Set) set = "flag " + std::to_string(f.n) + (f.value ? " := on" : " := off");
+        // The step to the next record: drawn where it leaves the node, with the flag the record sets.
+        if (!leaves && i + 1 <= last && runOf[size_t(i + 1)] != runOf[size_t(i)]) edge(i, node(i + 1), set);
+        if (!leaves && i == last && reached.count(i)) {
+            out += "  past" + std::to_string(i) + " [label=\"past the last record\", shape=plaintext];\n";
+            edge(i, "past" + std::to_string(i), "");
+        }
+    }
+    out += "  staffroll -> r0 [style=dashed];\n}\n";
+    return out;
+}
+
+int graphCommand(const std::string& gameDir, const std::string& output) {
+    LoadedTable t;
+    std::string file;
+    if (!loadGame(gameDir, t, file)) return 1;
+    const Story story(*t.table, t.SceneMax);
+    const Explored ex = explore(story, FlagBits{});
+    const std::string dot = storyDot(story, ex.reached);
+    const bool svg = output.size() > 4 && output.compare(output.size() - 4, 4, ".svg") == 0;
+    if (!svg) {
+        if (output.empty() || output == "-") return std::fwrite(dot.data(), 1, dot.size(), stdout) == dot.size() ? 0 : 1;
+        std::string error;
+        if (!platform::replaceFileAtomically(output, std::vector<uint8_t>(dot.begin(), dot.end()), &error)) {
+            message(output, "", true, error);
+            return 1;
+        }
+        return 0;
+    }
+    // Graphviz's own program lays the graph out; the picture is written only when it succeeds.
+    const std::string temporary = output + ".dot-tmp";
+    std::string error;
+    if (!platform::replaceFileAtomically(temporary, std::vector<uint8_t>(dot.begin(), dot.end()), &error)) {
+        message(output, "", true, error);
+        return 1;
+    }
+    auto quote = [](const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    const int status = std::system(("dot -Tsvg -o " + quote(output) + " " + quote(temporary) + " 2>&1").c_str());
+    std::remove(temporary.c_str());
+    if (status != 0) {
+        message(output, "", true,
+                "Graphviz's dot could not draw the graph (install the package graphviz, or write FILE.dot and "
+                "draw it elsewhere)");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace scn
