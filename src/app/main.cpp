@@ -15,6 +15,7 @@
 #include "app/game_folder.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "app/settings_file.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -58,6 +59,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.scale = options.scale;
     hostOptions.mute = options.mute;
     hostOptions.soundfont = options.soundfont;
+    hostOptions.fullscreen = options.fullscreen;
     // Fontconfig reads its configuration while SDL connects to the display.
     platform::warmUpFonts();
     platform::SdlHost host(hostOptions);
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("morvane %s\n", MORVANE_VERSION);
         return 0;
+    }
+    // The settings file fills in what the command line left unset.
+    {
+        std::string note;
+        const std::string settings = morvane::settingsPath(&note);
+        if (!note.empty()) platform::diagnostic(settings.empty() ? note + "; no settings file is read" : note);
+        morvane::applySettingsFile(settings, *options);
     }
     // Paths on the command line are the caller's, relative to where it stood, not to the game folder.
     for (std::string* path : {&options->runFile, &options->audioOut}) {

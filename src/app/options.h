@@ -11,6 +11,7 @@ struct Options {
     int scale = 0;           // --scale: 0 picks the largest whole factor that fits the screen
     std::string soundfont;   // --soundfont
     bool mute = false;       // --mute
+    bool fullscreen = false; // from the settings file only
     bool headless = false;   // --headless
     std::string runFile;     // --run (with --headless); "-" is standard input
     std::string audioOut;    // --audio-out (with --headless)

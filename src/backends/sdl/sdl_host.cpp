@@ -549,6 +549,7 @@ bool SdlHost::open(Form& mainForm) {
         return false;
     }
     d.window->setIcon(mainForm.icon ? *mainForm.icon : sdl::defaultWindowIcon());
+    if (d.options.fullscreen) d.window->setFullscreen(true);
     d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);

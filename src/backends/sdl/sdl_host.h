@@ -13,6 +13,7 @@ struct SdlHostOptions {
     int scale = 0;          // whole-pixel factor; 0 picks the largest that fits the usable screen
     bool mute = false;      // no audio device at all
     std::string soundfont;  // empty: search the usual places
+    bool fullscreen = false; // start full screen (Alt+Enter still switches)
 };
 
 class SdlHost : public Host {
