@@ -25,6 +25,7 @@ fuzz: setup
 bench: setup
 	$(BUILD)/bench/morvane_bench
 	bench/measure.sh $(BUILD)
+	bench/endings.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -253,7 +253,12 @@ struct Explored {
     std::set<int> runsPast;      // step starts whose step runs past the last record
     std::vector<std::vector<int>> edges;
     double seconds = 0;
+    bool cutShort = false;  // more states than kStateLimit: the search stopped
 };
+
+// A few hundred megabytes of states. Flags that stay alive across many choices multiply them; past this the answer
+// would come too late to help anyone.
+constexpr size_t kStateLimit = 2'000'000;
 
 Explored explore(const Story& story, const FlagBits& start) {
     const auto began = std::chrono::steady_clock::now();
@@ -286,6 +291,10 @@ Explored explore(const Story& story, const FlagBits& start) {
     visit(-1, masked(1, start), {}, false);
     std::vector<char> done;
     while (!queue.empty()) {
+        if (ex.states.size() > kStateLimit) {
+            ex.cutShort = true;
+            break;
+        }
         const int id = queue.front();
         queue.pop_front();
         if (size_t(id) < done.size() && done[size_t(id)]) continue;
@@ -367,6 +376,11 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
     }
     const Story story(*t.table, t.SceneMax);
     const Explored ex = explore(story, start);
+    if (ex.cutShort)
+        message(file, "", true,
+                "the search stopped after " + std::to_string(kStateLimit) + " states: too many flags can still "
+                "matter at once (a flag is alive from a record on when some path from there tests it before "
+                "setting it); what follows is what was found so far");
 
     // An ending's state is reached when its round's first state is: the move into it names the END.
     std::vector<int> ends;
@@ -489,7 +503,7 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return ex.endings.empty() ? 1 : 0;
+    return ex.endings.empty() || ex.cutShort ? 1 : 0;
 }
 
 namespace {
