@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/settings_file.h"
+#include "app/start_options.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -67,6 +68,11 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     morvane::frmTextLoad form(host, paths);
     clock.mark("controls");
     form.Form_Load();
+    std::string startError;
+    if (!morvane::applyStartOptions(form, options, startError)) {
+        platform::diagnostic(startError);
+        return 2;
+    }
     clock.mark("loaded");
     if (!host.open(form.Form)) return 1;
     if (clock.on) {

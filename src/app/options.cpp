@@ -16,6 +16,9 @@ const char* usageText() {
            "  --headless --run FILE\n"
            "                    play without a window, obeying the commands in FILE (- for standard input)\n"
            "  --audio-out FILE  with --headless: write the sound of the run as a wave file\n"
+           "  --start LABEL|N   skip the opening and begin at the record after the label LABEL, or at record N\n"
+           "  --flags N=on|off,...\n"
+           "                    set flags for this run only (the flag file keeps its own values)\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -41,6 +44,33 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.mute = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--start" || arg == "--flags") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            if (arg == "--start") {
+                o.start = v;
+                if (o.start.empty()) {
+                    error = "--start needs a label or a record number";
+                    return std::nullopt;
+                }
+                continue;
+            }
+            // N=on|off, separated by commas.
+            std::string_view list = v;
+            while (!list.empty()) {
+                const size_t comma = list.find(',');
+                const std::string item(list.substr(0, comma));
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+                const size_t eq = item.find('=');
+                char* end = nullptr;
+                const long n = eq == std::string::npos ? -1 : std::strtol(item.c_str(), &end, 10);
+                const std::string state = eq == std::string::npos ? "" : item.substr(eq + 1);
+                if (eq == 0 || n < 0 || n > 255 || end != item.c_str() + eq || (state != "on" && state != "off")) {
+                    error = "--flags takes N=on or N=off (N from 0 to 255), separated by commas, not \"" + item + "\"";
+                    return std::nullopt;
+                }
+                o.runFlags.emplace_back(int(n), state == "on");
+            }
         } else if (arg == "--game" || arg == "--soundfont" || arg == "--run" || arg == "--audio-out" ||
                    arg == "--scale") {
             const char* v = value(argv[i]);

@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 
@@ -15,6 +17,8 @@ struct Options {
     bool headless = false;   // --headless
     std::string runFile;     // --run (with --headless); "-" is standard input
     std::string audioOut;    // --audio-out (with --headless)
+    std::string start;       // --start LABEL or record number: skip the opening, begin there
+    std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
     bool help = false;
     bool version = false;
 };

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/start_options.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/diagnostics.h"
@@ -511,6 +512,11 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
     try {
         form.Form_Load();
+        std::string startError;
+        if (!applyStartOptions(form, options, startError)) {
+            platform::diagnostic(startError);
+            return 2;
+        }
     } catch (const platform::ProgramEnd& end) {
         runner.markEnded();
         endCode = end.code;

@@ -119,6 +119,13 @@ void frmTextLoad::LoadFlags() {
     FlagNo = 256;  // where the original's loop left it
 }
 
+std::array<int16_t, 256> frmTextLoad::flagsToSave() const {
+    std::array<int16_t, 256> out = Flags;
+    for (const RunOnlyFlag& f : RunOnlyFlags)
+        if (out[size_t(f.flag)] == f.runValue) out[size_t(f.flag)] = f.fileValue;
+    return out;
+}
+
 bool frmTextLoad::SaveFlags() {
     FilePath = programFolderText() + u"\\QUVSAVE0.SAV";
     const std::string path = native(FilePath);
@@ -129,7 +136,7 @@ bool frmTextLoad::SaveFlags() {
         // Mended: the original wrote the flag file in place; a crash or a full disk left half a file. The new
         // file is written beside it and renamed over it, keeping whatever followed the first 492 bytes.
         std::vector<uint8_t> old = platform::readFile(path).value_or(std::vector<uint8_t>{});
-        const bool saved = platform::replaceFileAtomically(path, encodeFlags(Flags, old), &error);
+        const bool saved = platform::replaceFileAtomically(path, encodeFlags(flagsToSave(), old), &error);
         if (saved) return true;
         if (fallback.empty()) {
             diagnostic("the flags were not saved: " + error);
@@ -142,7 +149,7 @@ bool frmTextLoad::SaveFlags() {
     std::vector<uint8_t> old = platform::readFile(fallback).value_or(platform::readFile(path).value_or(
         std::vector<uint8_t>{}));
     const bool saved = platform::makeFolders(folder, &error) &&
-                       platform::replaceFileAtomically(fallback, encodeFlags(Flags, old), &error);
+                       platform::replaceFileAtomically(fallback, encodeFlags(flagsToSave(), old), &error);
     if (!saved) diagnostic("the flags were not saved: " + error);
     return saved;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 #include "scenario/scene_record.h"
@@ -61,6 +62,13 @@ public:
     int32_t TypingPos = 0;
     // Set by every SnumChange: no record from 1 to 1000 carries the label, so the jump was not made.
     bool LabelMissing = false;
+    // Flags set for this run only (--flags): the value the flag file gave and the one the run set. While a flag
+    // still holds the run's value, the save writes the file's value back.
+    struct RunOnlyFlag {
+        int flag;
+        int16_t fileValue, runValue;
+    };
+    std::vector<RunOnlyFlag> RunOnlyFlags;
 
     // ---- Controls, in stacking order (topmost first) ----
     platform::Form Form{"frmTextLoad"};
@@ -105,6 +113,8 @@ public:
     void LoadFlags();
     // False (with a line on standard error) when the file could not be written.
     bool SaveFlags();
+    // The flags as the save writes them: those set for the run only as the file had them.
+    std::array<int16_t, 256> flagsToSave() const;
     void ParseScript(const std::u16string& path);
     void DoFlag();
 

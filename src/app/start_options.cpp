@@ -1,0 +1,52 @@
+#include "app/start_options.h"
+
+#include <algorithm>
+
+#include "platform/text_codec.h"
+#include "scenario/script_parser.h"
+
+namespace morvane {
+
+namespace {
+
+// The record a start names: a number is the record itself; a label the record a jump to it lands on.
+int startRecord(const frmTextLoad& form, const std::string& start, std::string& error) {
+    if (std::all_of(start.begin(), start.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const long n = start.size() > 4 ? -1 : std::stol(start);
+        if (n >= 0 && n <= std::min<int>(form.SceneMax, SceneTableArray::kLast)) return int(n);
+        error = "--start " + start + ": the scenario has records 0 to " + std::to_string(form.SceneMax);
+        return -1;
+    }
+    // Scripts store labels upper-cased and trimmed, so the label is also tried as a script would write it.
+    const std::u16string given = platform::fromUtf8(start), label = trimBlanks(upperCase(given));
+    for (const std::u16string& l : {given, label})
+        for (int i = 1; i < SceneTableArray::kLast; ++i)
+            if (form.SceneTable(i).Label == l) return i + 1;
+    error = "--start " + start + ": no record from 1 on carries the label \"" + platform::toUtf8(label) + "\"";
+    return -1;
+}
+
+}  // namespace
+
+bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error) {
+    for (auto [flag, on] : options.runFlags) {
+        const int16_t value = on ? -1 : 0;
+        form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});
+        form.Flags[size_t(flag)] = value;
+    }
+    if (options.start.empty()) return true;
+    const int record = startRecord(form, options.start, error);
+    if (record < 0) return false;
+    // As the title's click and the fade after it leave the game, without either: the opening's timer stops,
+    // its music is closed and the scene view takes its place; then the first step plays the record.
+    form.Timer3.setEnabled(false);
+    form.OpeningFrame = 0;
+    form.TitlePhase = 0;
+    form.StopOpening();
+    form.CentreSceneView();
+    form.Snum = int16_t(record);
+    form.NextScene();
+    return true;
+}
+
+}  // namespace morvane
