@@ -274,22 +274,37 @@ Explored explore(const Story& story, const FlagBits& start) {
         return StateKey{record, f};
     };
     // 0-1 breadth first: a choice costs one, a click nothing, so each state is first met by fewest choices.
+    std::vector<char> done;
     auto visit = [&](int from, const StateKey& key, Move m, bool costs) {
         auto [it, inserted] = index.emplace(key, int(ex.states.size()));
-        if (from >= 0) ex.edges[size_t(from)].push_back(it->second);
-        if (!inserted) return it->second;
+        const int id = it->second;
+        if (from >= 0) ex.edges[size_t(from)].push_back(id);
+        const int choices = from < 0 ? 0 : ex.choices[size_t(from)] + (costs ? 1 : 0);
+        const int clicks = from < 0 ? 0 : ex.clicks[size_t(from)] + (m.kind == Move::Ending ? 0 : 1);
+        if (!inserted) {
+            // Met again by fewer choices before its turn came: it takes the shorter way and its turn again.
+            const bool better = choices < ex.choices[size_t(id)] ||
+                                (choices == ex.choices[size_t(id)] && clicks < ex.clicks[size_t(id)]);
+            if ((size_t(id) < done.size() && done[size_t(id)]) || !better) return id;
+            ex.parent[size_t(id)] = from;
+            ex.move[size_t(id)] = m;
+            ex.choices[size_t(id)] = choices;
+            ex.clicks[size_t(id)] = clicks;
+            if (costs) queue.push_back(id);
+            else queue.push_front(id);
+            return id;
+        }
         ex.states.push_back(key);
         ex.parent.push_back(from);
         ex.move.push_back(m);
-        ex.choices.push_back(from < 0 ? 0 : ex.choices[size_t(from)] + (costs ? 1 : 0));
-        ex.clicks.push_back(from < 0 ? 0 : ex.clicks[size_t(from)] + (m.kind == Move::Ending ? 0 : 1));
+        ex.choices.push_back(choices);
+        ex.clicks.push_back(clicks);
         ex.edges.emplace_back();
-        if (costs) queue.push_back(it->second);
-        else queue.push_front(it->second);
-        return it->second;
+        if (costs) queue.push_back(id);
+        else queue.push_front(id);
+        return id;
     };
     visit(-1, masked(1, start), {}, false);
-    std::vector<char> done;
     while (!queue.empty()) {
         if (ex.states.size() > kStateLimit) {
             ex.cutShort = true;
