@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/game_folder.h"
@@ -23,6 +24,7 @@
 #include "backends/sdl/sdl_host.h"
 #include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
+#include "shell/script_watch.h"
 
 namespace {
 
@@ -74,6 +76,11 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
         return 2;
     }
     clock.mark("loaded");
+    std::unique_ptr<morvane::ScriptWatch> watch;
+    if (options.watch) {
+        watch = std::make_unique<morvane::ScriptWatch>(form, platform::programFolder());
+        if (!watch->ok()) platform::diagnostic(watch->error() + "; --watch does nothing");
+    }
     if (!host.open(form.Form)) return 1;
     if (clock.on) {
         const double t = StartupClock::now();

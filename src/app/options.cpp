@@ -19,6 +19,8 @@ const char* usageText() {
            "  --start LABEL|N   skip the opening and begin at the record after the label LABEL, or at record N\n"
            "  --flags N=on|off,...\n"
            "                    set flags for this run only (the flag file keeps its own values)\n"
+           "  --watch           when the game folder's 3rd.scn is saved, read it again and play the record on\n"
+           "                    screen again from it\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -44,6 +46,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.mute = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--watch") {
+            o.watch = true;
         } else if (arg == "--start" || arg == "--flags") {
             const char* v = value(argv[i]);
             if (!v) return std::nullopt;

@@ -19,6 +19,7 @@ struct Options {
     std::string audioOut;    // --audio-out (with --headless)
     std::string start;       // --start LABEL or record number: skip the opening, begin there
     std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
+    bool watch = false;      // --watch: read the text script again whenever it is saved
     bool help = false;
     bool version = false;
 };

@@ -112,6 +112,19 @@ void EventLoop::DoEvents() {
     host_.present();
 }
 
-void EventLoop::runOnce() { DoEvents(); }
+void EventLoop::runOnce() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+    DoEvents();
+}
+
+void EventLoop::postTask(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks_.push_back(std::move(task));
+}
 
 }  // namespace platform

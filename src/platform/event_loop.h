@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/controls.h"
@@ -45,8 +46,11 @@ public:
 
     // Processes every pending event and due timer, then returns (the toolkit's DoEvents).
     void DoEvents();
-    // One round of the loop: pending input, due timers, present.
+    // One round of the loop: tasks posted from other threads, pending input, due timers, present.
     void runOnce();
+    // From any thread: a task for the loop's thread, run at the start of its next round (never inside a
+    // handler's DoEvents). The hosts wake at least every 50 ms, so it waits no longer than that.
+    void postTask(std::function<void()> task);
     // When the next enabled timer is due (UINT64_MAX when none).
     uint64_t nextDue() const;
     uint64_t now() const;
@@ -70,6 +74,8 @@ private:
     Form* main_ = nullptr;
     std::vector<Timer*> timers_;
     std::deque<InputEvent> queue_;
+    std::mutex tasksMutex_;
+    std::vector<std::function<void()>> tasks_;
     std::vector<Form*> modal_;
     Control* pressed_ = nullptr;
     bool pressedOnForm_ = false;
