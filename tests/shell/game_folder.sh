@@ -24,6 +24,13 @@ out=$(cd "$work/empty" && "$bin" --headless --mute --run "$work/state.run" 2>&1)
 [ "$code" -eq 0 ] && grep -q '"SceneMax":[1-9]' <<<"$out" || fail "no demo without --game ($code): $out"
 [ -z "$(ls -A "$work/empty")" ] || fail "files were made in the current folder: $(ls -A "$work/empty")"
 
+# The program alone, in an empty folder and without a demo beside it: refused, and nothing made there.
+mkdir "$work/lone"; cp "$bin" "$work/lone/morvane"
+out=$(cd "$work/lone" && ./morvane --headless --mute --run "$work/state.run" 2>&1); code=$?
+[ "$code" -eq 2 ] || fail "the program alone exited $code, not 2: $out"
+grep -q 'no game to play' <<<"$out" || fail "the program alone: $out"
+[ "$(ls -A "$work/lone")" = morvane ] || fail "files were made beside the program alone: $(ls -A "$work/lone")"
+
 # The current folder holding a compiled scenario (in any case) is the game, its flags in it.
 cp -r "$demo" "$work/copy"; rm -f "$work/copy/QUVSAVE0.SAV"
 mv "$work/copy/3RD.SCN" "$work/copy/3rd.Scn.x"; rm -f "$work/copy/3rd.scn"; mv "$work/copy/3rd.Scn.x" "$work/copy/3rd.Scn"
