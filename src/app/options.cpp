@@ -7,7 +7,8 @@ namespace morvane {
 
 const char* usageText() {
     return "usage: morvane [options]\n"
-           "Plays the story game in the program folder (or the folder given with --game).\n"
+           "Plays the story game in the folder given with --game; else in the current folder or the program's\n"
+           "folder when it holds 3RD.SCN; else the bundled demo. Settings: ~/.config/morvane/morvane.conf.\n"
            "\n"
            "  --game DIR        play the game in DIR (its program folder and current directory)\n"
            "  --scale N         draw every game pixel as N x N screen pixels (default: as large as fits)\n"
