@@ -389,7 +389,9 @@ int dumpCommand(const std::string& file, bool isScript) {
         }
         out += "}\n";
     }
-    return writeOut("", out) ? 0 : 1;
+    // What could be read is shown; an error met on the way (records past 1000) still makes the status 1.
+    const bool error = t.clipped || t.report.overflow;
+    return writeOut("", out) && !error ? 0 : 1;
 }
 
 int flagsCommand(const std::string& sav) {

@@ -130,6 +130,11 @@ printf 'root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin
 out=$("$SCN" dump "$work/passwd" 2>/dev/null); rc=$?
 [ $rc -eq 1 ] && [ -z "$out" ] || fail "dump of a text file: exit $rc, $(printf %s "$out" | wc -c) bytes written"
 
+# A compiled file whose count says 1001 records: what fits is dumped, and the error gives status 1.
+{ printf '\xe9\x03'; head -c $((1003 * 52)) /dev/zero; } > "$work/big.SCN"
+out=$("$SCN" dump "$work/big.SCN" 2>/dev/null); rc=$?
+[ $rc -eq 1 ] && [ -n "$out" ] || fail "dump of 1001 records: exit $rc, $(printf %s "$out" | wc -c) bytes"
+
 # ---- check on a folder with only the text script checks that script ----
 onlytext=$work/onlytext
 mkdir "$onlytext"
