@@ -32,6 +32,7 @@
 #include "scenario/flag_codec.h"
 #include "shell/frmTextLoad.h"
 #include "sound/cue_table.h"
+#include "child_process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -105,50 +106,8 @@ constexpr int kCannotDropPrivileges = 77;
 constexpr int kWritesNotStopped = 78;
 constexpr int kCannotHideSoundfonts = 79;
 
-struct ChildResult {
-    int code = -1;       // exit code, or 128 + signal
-    std::string stderrText;
-};
-
-// Runs body in a child process with its standard error sent back; body returns the exit code.
-ChildResult inChild(const std::function<int()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[1]);
-        int code = 99;
-        try {
-            code = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: exception: %s\n", e.what());
-        }
-        std::fflush(stderr);
-        _exit(code);
-    }
-    close(fds[1]);
-    ChildResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.stderrText.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
-
-// A check inside a child: says what failed on standard error and ends the body with code 1.
-#define CHILD_CHECK(condition)                                                              \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "child: check failed at line %d: %s\n", __LINE__, #condition); \
-            return 1;                                                                       \
-        }                                                                                   \
-    } while (0)
+using testing_support::ChildResult;
+using testing_support::inChild;
 
 // The story of the demo plays from a folder: the scenario read, the school wiped in, the first line typed.
 int playsTheDemo(Play& play) {

@@ -25,6 +25,7 @@
 #include "backends/fluidsynth/soundfont_loading.h"
 #include "platform/files.h"
 #include "platform/picture.h"
+#include "child_process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,45 +33,10 @@ using namespace platform;
 
 namespace {
 
-struct Outcome {
-    int code = -1;  // exit code, or 128 + signal
-    std::string err;
-};
+using testing_support::ChildResult;
 
-// Runs body in a child with its standard error sent back; an alarm ends a child that hangs.
-Outcome inChild(const std::function<int()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[1]);
-        alarm(30);
-        int code = body();
-        std::fflush(stderr);
-        _exit(code);
-    }
-    close(fds[1]);
-    Outcome out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.err.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return out;
-}
-
-#define CHILD_CHECK(condition)                                                                \
-    do {                                                                                      \
-        if (!(condition)) {                                                                   \
-            std::fprintf(stderr, "child: check failed at line %d: %s\n", __LINE__, #condition); \
-            return 1;                                                                         \
-        }                                                                                     \
-    } while (0)
+// An alarm ends a child that hangs (a FIFO opened the old way blocks for ever).
+ChildResult inChild(const std::function<int()>& body) { return testing_support::inChild(body, 30); }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -127,7 +93,7 @@ TEST(FilesThatAreNotFiles, EveryReaderRefusesThemAndSaysWhatTheyAre) {
         const std::string path = dir.file("thing.quv");
         c.make(dir, path);
         const auto before = fs::symlink_status(path).type();
-        Outcome out = inChild([&] {
+        ChildResult out = inChild([&] {
             FileError error;
             CHILD_CHECK(!readFile(path, kPictureCap, &error));
             CHILD_CHECK(!error.missing);
@@ -148,7 +114,7 @@ TEST(FilesThatAreNotFiles, EveryReaderRefusesThemAndSaysWhatTheyAre) {
             CHILD_CHECK(soundfontOpenProblem(path) == c.said);
             return 0;
         });
-        EXPECT_EQ(out.code, 0) << out.err;
+        EXPECT_EQ(out.code, 0) << out.stderrText;
         EXPECT_EQ(fs::symlink_status(path).type(), before);
     }
 
@@ -194,7 +160,7 @@ TEST(FilesThatAreNotFiles, TheGameRunsOnAndSaysWhatEachIs) {
     fs::create_symlink("/dev/zero", dir.file("QUVSAVE0.SAV"));
     ASSERT_EQ(mkfifo(dir.file("bgm09.hmx").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", dir.file("title01.quv"));  // said once per process: not looked for here
-    Outcome out = inChild([&] {
+    ChildResult out = inChild([&] {
         platform::HeadlessHost host;
         morvane::frmTextLoad form(host, morvane::GamePaths{dir.folder()});
         form.Form_Load();
@@ -205,7 +171,7 @@ TEST(FilesThatAreNotFiles, TheGameRunsOnAndSaysWhatEachIs) {
         form.SaveFlags();
         return 0;
     });
-    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.code, 0) << out.stderrText;
     const std::vector<std::string> said = {
         dir.file("3RD.SCN") + " is a FIFO, not a file",
         dir.file("QUVSAVE0.SAV") + " is a device, not a file",
@@ -213,7 +179,7 @@ TEST(FilesThatAreNotFiles, TheGameRunsOnAndSaysWhatEachIs) {
         "the flags were not saved: cannot replace /dev/zero: it is a device, not a file",
     };
     for (const std::string& line : said)
-        EXPECT_TRUE(has(out.err, line)) << line << "\n" << out.err;
+        EXPECT_TRUE(has(out.stderrText, line)) << line << "\n" << out.stderrText;
     EXPECT_EQ(fs::read_symlink(dir.file("QUVSAVE0.SAV")), "/dev/zero");
     EXPECT_TRUE(fs::is_fifo(dir.file("3RD.SCN")));
 }
@@ -294,14 +260,14 @@ TEST(FilesThatAreNotFiles, ATemporaryLeftByAKilledSaveIsOursAndGoesAtTheNextStar
     testing_support::TempGameDir dir;
     const std::string path = dir.file("QUVSAVE0.SAV");
     writeText(path, "old flags");
-    Outcome out = inChild([&] {
+    ChildResult out = inChild([&] {
         rlimit small{100, 100};
         signal(SIGXFSZ, SIG_DFL);
         setrlimit(RLIMIT_FSIZE, &small);
         replaceFileAtomically(path, std::vector<uint8_t>(1000, 'x'), nullptr);
         return 0;
     });
-    ASSERT_EQ(out.code, 128 + SIGXFSZ) << out.err;
+    ASSERT_EQ(out.code, 128 + SIGXFSZ) << out.stderrText;
     EXPECT_EQ(contents(path), "old flags");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path()))
@@ -385,15 +351,15 @@ TEST(FilesThatAreNotFiles, ASoundfontThatCannotBeUsedIsToldApart) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         c.make(path);
-        Outcome out = inChild([&] {
+        ChildResult out = inChild([&] {
             platform::AudioSystem audio(platform::AudioOptions(platform::AudioOptions::Output::Recording, path));
             audio.waitUntilReady();
             return 0;
         });
-        EXPECT_EQ(out.code, 0) << out.err;
-        if (has(out.err, "no MIDI synthesizer")) GTEST_SKIP() << "FluidSynth cannot be loaded here";
-        EXPECT_TRUE(has(out.err, path + " " + c.said)) << out.err;
-        EXPECT_FALSE(has(out.err, "unreadable")) << out.err;
+        EXPECT_EQ(out.code, 0) << out.stderrText;
+        if (has(out.stderrText, "no MIDI synthesizer")) GTEST_SKIP() << "FluidSynth cannot be loaded here";
+        EXPECT_TRUE(has(out.stderrText, path + " " + c.said)) << out.stderrText;
+        EXPECT_FALSE(has(out.stderrText, "unreadable")) << out.stderrText;
     }
     if (geteuid() != 0) {
         const std::string locked = dir.file("locked.sf2");
