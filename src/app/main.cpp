@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     for (std::string* path : {&options->runFile, &options->audioOut}) {
         if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
     }
+    if (!options->textHook.empty() && options->textHook != "stdout" && options->textHook != "clipboard")
+        options->textHook = std::filesystem::absolute(options->textHook).string();
     // The executable's own folder, before a game folder takes its place.
     const std::string programFolder = platform::programFolder();
     if (!options->gameDir.empty()) {

@@ -22,6 +22,10 @@ const char* usageText() {
            "                    set flags for this run only (the flag file keeps its own values)\n"
            "  --watch           when the game folder's 3rd.scn is saved, read it again and play the record on\n"
            "                    screen again from it\n"
+           "  --text-hook stdout|clipboard|FILE\n"
+           "                    pass every text the game shows on as it appears (FILE is appended to)\n"
+           "  --text-hook-format json|plain\n"
+           "                    one JSON object a line (the default) or the bare text\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -76,6 +80,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 }
                 o.runFlags.emplace_back(int(n), state == "on");
             }
+        } else if (arg == "--text-hook" || arg == "--text-hook-format") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            const std::string_view given = v;
+            if (arg == "--text-hook" && given.empty()) {
+                error = "--text-hook needs stdout, clipboard or a file";
+                return std::nullopt;
+            }
+            if (arg == "--text-hook-format" && given != "json" && given != "plain") {
+                error = "--text-hook-format is json or plain, not \"" + std::string(given) + "\"";
+                return std::nullopt;
+            }
+            if (arg == "--text-hook") o.textHook = v;
+            else o.textHookPlain = given == "plain";
         } else if (arg == "--game" || arg == "--soundfont" || arg == "--run" || arg == "--audio-out" ||
                    arg == "--scale") {
             const char* v = value(argv[i]);

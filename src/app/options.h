@@ -20,6 +20,8 @@ struct Options {
     std::string start;       // --start LABEL or record number: skip the opening, begin there
     std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
     bool watch = false;      // --watch: read the text script again whenever it is saved
+    std::string textHook;    // --text-hook stdout|clipboard|FILE: every shown text passed on
+    bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
     bool help = false;
     bool version = false;
 };

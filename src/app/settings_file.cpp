@@ -90,8 +90,11 @@ void applySettingsFile(const std::string& path, Options& options) {
         } else if (key == "soundfont") {
             if (e.value.empty()) bad(e.line, "soundfont needs a file; skipped");
             else if (options.soundfont.empty()) options.soundfont = e.value;
+        } else if (key == "text-hook") {
+            if (e.value.empty()) bad(e.line, "text-hook needs stdout, clipboard or a file; skipped");
+            else if (options.textHook.empty()) options.textHook = e.value;
         } else {
-            bad(e.line, "unknown setting \"" + key + "\"; skipped (scale, fullscreen, soundfont, mute)");
+            bad(e.line, "unknown setting \"" + key + "\"; skipped (scale, fullscreen, soundfont, mute, text-hook)");
         }
     }
     if (problems.empty()) return;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/host.h"
 #include "platform/text_codec.h"
+#include "platform/text_hook.h"
 #include "scenario/script_parser.h"
 
 namespace morvane {
@@ -29,6 +31,13 @@ int startRecord(const frmTextLoad& form, const std::string& start, std::string& 
 }  // namespace
 
 bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error) {
+    // Before the first step, which --start below may already play.
+    if (!options.textHook.empty()) {
+        platform::Host& host = form.host();
+        host.setTextHook(std::make_unique<platform::TextHook>(
+            options.textHook, options.textHookPlain ? platform::TextHookFormat::Plain : platform::TextHookFormat::Json,
+            [&host](const std::string& text) { host.setClipboardText(text); }));
+    }
     for (auto [flag, on] : options.runFlags) {
         const int16_t value = on ? -1 : 0;
         form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});

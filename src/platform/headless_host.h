@@ -50,6 +50,8 @@ public:
     struct ShownBox { std::u16string text, title; int style; int answer; };
     std::vector<ShownBox> shownBoxes;
     std::vector<std::u16string> openedAddresses;
+    std::vector<std::string> clipboard;  // every text put on the clipboard, in order
+    void setClipboardText(const std::string& utf8) override { clipboard.push_back(utf8); }
     int presents = 0;
 
     // The main form's client area as the screen would show it.

@@ -14,6 +14,8 @@ namespace platform {
 
 class AudioSystem;
 class MediaControl;
+class TextHook;
+struct ShownText;
 
 struct ScreenInfo {
     int widthPx = 1024;
@@ -53,6 +55,12 @@ public:
 
     virtual MediaControl& media() = 0;
 
+    // Every text the game shows, once, whole: passed to the text hook when one is set.
+    void showText(const ShownText& shown);
+    void setTextHook(std::unique_ptr<TextHook> hook);
+    // Puts UTF-8 text on the system clipboard; a host without one ignores it.
+    virtual void setClipboardText(const std::string& utf8) { (void)utf8; }
+
     // Ends the program at once: no further events or handlers run.
     [[noreturn]] void End(int code = 0);
 
@@ -69,6 +77,7 @@ public:
 protected:
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
+    std::unique_ptr<TextHook> textHook_;
 };
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "platform/diagnostics.h"
+#include "platform/host.h"
 #include "platform/text_codec.h"
+#include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "scenario/number_text.h"
@@ -28,6 +30,15 @@ SpritePlace spritePlace(std::u16string_view chr) {
     // The name stands where a choice has its caption, the x where it has its target.
     ChoiceParts parts = splitAtBar(chr);
     return {std::move(parts.caption), parts.hasBar ? toInteger(parts.target) : std::optional<int16_t>(0)};
+}
+
+// What the text hook gets for a text or the choices of the record at n.
+platform::ShownText shownOfRecord(const frmTextLoad& form, const char* kind, int16_t n) {
+    platform::ShownText shown;
+    shown.kind = kind;
+    shown.record = n;
+    shown.label = platform::toUtf8(form.SceneTable(n).Label);
+    return shown;
 }
 
 }  // namespace
@@ -119,6 +130,10 @@ void frmTextLoad::NextScene() {
             *targets[n] = std::move(parts.target);
             labels[n]->setCaption(std::move(parts.caption));
         }
+        platform::ShownText shown = shownOfRecord(*this, "choices", Snum);
+        for (platform::Label* label : labels)
+            if (label->enabled()) shown.choices.push_back(platform::toUtf8(label->caption()));
+        host_.showText(shown);
         ChoiceWait = -1;
     } else {
         hideChoices(*this);
@@ -154,6 +169,10 @@ void frmTextLoad::NextScene() {
     // label put the record's own text under them. The choices take the window alone, which is what the
     // mode switch already shows while choices are up.
     if (SceneTable(Snum).TextOn == -1 && ChoiceWait != -1) {
+        // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
+        platform::ShownText shown = shownOfRecord(*this, "text", Snum);
+        shown.text = platform::toUtf8(SceneTable(Snum).Text);
+        host_.showText(shown);
         if (mnuTxtSpeed.checked)
             Label5.setCaption(SceneTable(Snum).Text);
         else

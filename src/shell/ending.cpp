@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/text_codec.h"
+#include "platform/text_hook.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {
@@ -63,6 +65,19 @@ void printShadowed(platform::PictureBox& view, std::u16string_view text, int y1,
     view.Print(text);
 }
 
+// A staff-roll page for the text hook: its lines without their alignment blanks, one a line.
+void showPage(platform::Host& host, const StaffRollPage& page, bool secondName) {
+    std::string text;
+    for (std::u16string_view line : {page.caption, page.firstName, secondName ? page.secondName : u""}) {
+        const size_t first = line.find_first_not_of(u" \u3000");
+        if (first == std::u16string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(u" \u3000") + 1 - first);
+        if (!text.empty()) text += '\n';
+        text += platform::toUtf8(std::u16string(line));
+    }
+    host.showText({"credits", std::nullopt, "", std::move(text), {}});
+}
+
 }  // namespace
 
 void frmTextLoad::ResetGame() {
@@ -110,6 +125,7 @@ void frmTextLoad::StartEnding() {
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
     printShadowed(MainPicture, page.caption, kRoleRows.shadow, kRoleRows.text);
     printShadowed(MainPicture, page.firstName, kFirstPageNameRows.shadow, kFirstPageNameRows.text);
+    showPage(host_, page, false);
     // The end marker hid the text window; the full-size scene view still covers it.
     Picture1.setVisible(true);
     Label5.setVisible(true);
@@ -129,6 +145,7 @@ void frmTextLoad::Timer5_Timer() {
     printShadowed(MainPicture, page.caption, kRoleRows.shadow, kRoleRows.text);
     printShadowed(MainPicture, page.firstName, kFirstNameRows.shadow, kFirstNameRows.text);
     printShadowed(MainPicture, page.secondName, kSecondNameRows.shadow, kSecondNameRows.text);
+    showPage(host_, page, true);
     CreditNo += 1;
     if (CreditNo > 9) {
         EndingPhase = 2;

@@ -1,6 +1,8 @@
 // The menu commands: exit with its notice, the maker's web page, the about box.
 
 #include "platform/host.h"
+#include "platform/text_codec.h"
+#include "platform/text_hook.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 
@@ -11,12 +13,18 @@ const std::u16string kNoticeText = u"本ソフトはフィクションであり�
 const std::u16string kNoticeTitle = u"おことわり、みたいな～";
 // Question-mark icon (32) with Cancel, Try Again and Continue (6); not 36, which would be Yes and No.
 constexpr int kNoticeStyle = 38;
+
+// The notice box, for the text hook and then on screen.
+int showNotice(platform::Host& host) {
+    host.showText({"notice", std::nullopt, "", platform::toUtf8(kNoticeText), {}});
+    return host.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle);
+}
 }  // namespace
 
 // Mended: the original ended with success whether or not the flags were written; a failed save ends the
 // program with status 1 (after the same notice and the same closing of the sound).
 void frmTextLoad::mnuExit_Click() {
-    if (host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle) == 0) return;
+    if (showNotice(host_) == 0) return;
     CloseAllSound();
     const bool saved = SaveFlags();
     End(saved ? 0 : 1);
@@ -24,7 +32,7 @@ void frmTextLoad::mnuExit_Click() {
 
 void frmTextLoad::Form_Unload(int16_t& Cancel) {
     (void)Cancel;  // never set: the close always proceeds
-    host_.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle);
+    showNotice(host_);
     CloseAllSound();
     const bool saved = SaveFlags();
     End(saved ? 0 : 1);

@@ -641,6 +641,15 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
 
 MediaControl& SdlHost::media() { return impl_->audio->media(); }
 
+// SDL owns the selection from here on (X11 CLIPBOARD, or the Wayland data device) and answers its readers.
+void SdlHost::setClipboardText(const std::string& utf8) {
+    if (SDL_SetClipboardText(utf8.c_str()) != 0) {
+        static bool said = false;
+        if (!said) diagnostic(std::string("text hook: the clipboard cannot be set: ") + SDL_GetError());
+        said = true;
+    }
+}
+
 int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int style) {
     Impl& d = *impl_;
     if (!d.video) return 0;

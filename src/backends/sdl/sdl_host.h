@@ -36,6 +36,7 @@ public:
     int MsgBox(const std::u16string& text, const std::u16string& title, int style) override;
     void ShowModal(Form& form) override;
     MediaControl& media() override;
+    void setClipboardText(const std::string& utf8) override;
 
     // The whole-pixel factor in use for windowed display.
     int scale() const;

@@ -1,0 +1,132 @@
+#include "platform/text_hook.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "platform/diagnostics.h"
+#include "platform/json.h"
+
+namespace platform {
+
+std::string textHookPlain(const ShownText& shown) {
+    if (shown.kind != "choices") return shown.text;
+    std::string out;
+    for (const std::string& choice : shown.choices) {
+        if (!out.empty()) out += '\n';
+        out += choice;
+    }
+    return out;
+}
+
+std::string textHookLine(const ShownText& shown, TextHookFormat format) {
+    if (format == TextHookFormat::Plain) return textHookPlain(shown) + "\n";
+    std::string out = "{\"kind\": " + jsonString(shown.kind) + ", \"record\": ";
+    out += shown.record ? std::to_string(*shown.record) : "null";
+    out += ", \"label\": " + (shown.record ? jsonString(shown.label) : std::string("null"));
+    if (shown.kind == "choices") {
+        out += ", \"choices\": [";
+        for (size_t n = 0; n < shown.choices.size(); ++n) out += (n ? ", " : "") + jsonString(shown.choices[n]);
+        out += "]";
+    } else {
+        out += ", \"text\": " + jsonString(shown.text);
+    }
+    return out + "}\n";
+}
+
+TextHook::TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard)
+    : target_(std::move(target)), format_(format), clipboard_(std::move(clipboard)) {
+    if (target_ == "clipboard") return;
+    // A reader that goes away must give a failed write, not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
+    openTarget();
+}
+
+TextHook::~TextHook() {
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
+    if (dropped_ > 0) diagnostic("text hook: " + std::to_string(dropped_) + " lines were dropped in all");
+}
+
+bool TextHook::openTarget() {
+    if (fd_ >= 0) return true;
+    if (target_ == "stdout") {
+        // Standard output shares its open file with the terminal and stderr; only a pipe gets an open file
+        // of its own (through /proc), so that writes to it can be non-blocking without touching the others.
+        struct stat st {};
+        if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode)) {
+            fd_ = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            ownsFd_ = fd_ >= 0;
+        }
+        if (fd_ < 0) fd_ = STDOUT_FILENO;
+        return true;
+    }
+    // Non-blocking from the open on: a FIFO without a reader fails at once (ENXIO) instead of waiting for
+    // one, and is tried again at the next line.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd_ < 0) {
+        if (!openFailedSaid_)
+            diagnostic("text hook: cannot open " + target_ + ": " + std::strerror(errno) +
+                       (errno == ENXIO ? " (a FIFO without a reader); lines are dropped until one comes"
+                                       : "; lines are dropped"));
+        openFailedSaid_ = true;
+        return false;
+    }
+    ownsFd_ = true;
+    return true;
+}
+
+void TextHook::write(const std::string& line) {
+    auto drop = [this](const std::string& why) {
+        ++dropped_;
+        if (!dropSaid_) diagnostic("text hook: " + why + "; lines that would wait are dropped");
+        dropSaid_ = true;
+    };
+    if (!openTarget()) {
+        ++dropped_;
+        return;
+    }
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A line up to the pipe's buffer size goes in whole or not at all; a longer one cut short gets
+            // its newline, so the next line still starts on a line of its own.
+            if (done > 0) (void)!::write(fd_, "\n", 1);
+            drop(target_ + " is not read fast enough");
+            return;
+        }
+        const int error = errno;
+        if (ownsFd_) ::close(fd_);
+        fd_ = -1;
+        ownsFd_ = false;
+        // A FIFO whose reader went away (EPIPE) is opened again at the next line.
+        drop(target_ + ": " + std::strerror(error));
+        return;
+    }
+}
+
+void TextHook::show(const ShownText& shown) {
+    if (target_ == "clipboard") {
+        if (clipboard_) clipboard_(textHookPlain(shown));
+        return;
+    }
+    // What the program itself printed to standard output comes first.
+    if (target_ == "stdout") {
+        std::cout.flush();
+        std::fflush(stdout);
+    }
+    write(textHookLine(shown, format_));
+}
+
+}  // namespace platform
