@@ -29,7 +29,8 @@ const char* usageText() {
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
-           "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n";
+           "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n"
+           "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {

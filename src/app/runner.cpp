@@ -1,7 +1,8 @@
 // The scripted headless runner: the real game on the headless host, driven by one command per line, for
 // tests and for authors who want to play a game without a screen.
 //
-// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a | choose 1|2|3 | menu exit|web|about |
+// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|1..4|up|down|f12 | choose 1|2|3 |
+//           menu exit|web|about |
 //           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
 // Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
 // Output:   state (one JSON line) | media (the media commands since the last one, a JSON array) | shot FILE.png
@@ -234,9 +235,11 @@ private:
     void move(const Line& l) { host_.move(coordinate(l.w[1]), coordinate(l.w[2])); }
 
     void key(const Line& l) {
-        static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65}};
+        static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65},
+                                                           {"1", '1'},     {"2", '2'},    {"3", '3'},   {"4", '4'},
+                                                           {"up", 38},     {"down", 40},  {"f12", 123}};
         auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return l.w[1] == p.first; });
-        if (k == std::end(keys)) bad("unknown key \"" + l.w[1] + "\" (enter, space, esc or a)");
+        if (k == std::end(keys)) bad("unknown key \"" + l.w[1] + "\" (enter, space, esc, a, 1 to 4, up, down or f12)");
         host_.key(k->second);
     }
 

@@ -12,7 +12,20 @@
 namespace platform {
 
 // Key codes the game sees.
-enum KeyCode : int { KeyReturn = 13, KeySpace = 32, KeyEscape = 27 };
+enum KeyCode : int {
+    KeyReturn = 13,
+    KeySpace = 32,
+    KeyEscape = 27,
+    KeyUp = 38,
+    KeyDown = 40,
+    Key1 = '1',
+    Key2 = '2',
+    Key3 = '3',
+    KeyPad1 = 97,
+    KeyPad2 = 98,
+    KeyPad3 = 99,
+    KeyF12 = 123,
+};
 
 struct InputEvent {
     enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate } kind;

@@ -1,7 +1,9 @@
 // Clicks, Enter and Space all end in Form_Click, which decides from the phase whether the gesture steps
-// the scene, ends the title or the staff roll, or does nothing. Esc switches the text mode.
+// the scene, ends the title or the staff roll, or does nothing. Esc switches the text mode. While choices
+// show, the digits 1 to 3 choose and Up and Down light one for Enter to take: keys that did nothing there.
 
 #include "platform/event_loop.h"
+#include "player/choice_keys.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {
@@ -26,16 +28,59 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
     DoEvents();
     switch (KeyCode) {
     case platform::KeyReturn:
+        // Enter takes a choice only once Up or Down has lit one of the choices now on screen: a lit label
+        // left over from the pointer, or from earlier choices, must not catch an Enter held to read on.
+        if (ChoiceWait == -1 && ChoiceKeySnum == Snum && litChoice(*this) != 0) {
+            ChoiceKeySnum = -1;
+            chooseIfOffered(*this, litChoice(*this));
+        } else {
+            Form_Click();
+        }
+        break;
     case platform::KeySpace:
         Form_Click();
         break;
     case platform::KeyEscape:
         mnuTxtSpeed_Click();
         break;
+    case platform::Key1:
+    case platform::Key2:
+    case platform::Key3:
+        ChoiceKeySnum = -1;
+        chooseIfOffered(*this, KeyCode - platform::Key1 + 1);
+        break;
+    case platform::KeyPad1:
+    case platform::KeyPad2:
+    case platform::KeyPad3:
+        ChoiceKeySnum = -1;
+        chooseIfOffered(*this, KeyCode - platform::KeyPad1 + 1);
+        break;
+    case platform::KeyUp:
+    case platform::KeyDown:
+        moveChoiceLight(KeyCode == platform::KeyDown ? 1 : -1);
+        break;
     default:
         break;
     }
     KeyBusy = 0;
+}
+
+void frmTextLoad::moveChoiceLight(int step) {
+    if (ChoiceWait != -1) return;
+    const platform::Label* labels[] = {&Label2, &Label3, &Label4};
+    // From no lit choice, Down lights the first and Up the last; past either end it goes round.
+    int n = litChoice(*this);
+    if (n == 0) n = step > 0 ? 0 : 4;
+    for (int tries = 0; tries < 3; ++tries) {
+        n += step;
+        if (n < 1) n = 3;
+        if (n > 3) n = 1;
+        if (labels[n - 1]->enabled()) {
+            lightChoice(*this, n);
+            ChoiceKeySnum = Snum;
+            return;
+        }
+    }
 }
 
 void frmTextLoad::MainPicture_Click() { Form_Click(); }

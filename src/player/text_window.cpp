@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "player/choice_keys.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "shell/frmTextLoad.h"
@@ -56,6 +57,26 @@ void chooseChoice(frmTextLoad& form, int n) {
 }
 
 }  // namespace
+
+int litChoice(const frmTextLoad& form) {
+    if (form.Label2.foreColor() == kChoiceHighlight) return 1;
+    if (form.Label3.foreColor() == kChoiceHighlight) return 2;
+    if (form.Label4.foreColor() == kChoiceHighlight) return 3;
+    return 0;
+}
+
+void lightChoice(frmTextLoad& form, int n) {
+    if (n == 1) form.Label2_MouseMove();
+    if (n == 2) form.Label3_MouseMove();
+    if (n == 3) form.Label4_MouseMove();
+}
+
+void chooseIfOffered(frmTextLoad& form, int n) {
+    if (form.ChoiceWait != -1 || n < 1 || n > 3) return;
+    const platform::Label& label = n == 1 ? form.Label2 : n == 2 ? form.Label3 : form.Label4;
+    if (!label.enabled()) return;
+    chooseChoice(form, n);
+}
 
 void frmTextLoad::Timer1_Timer() {
     if (CharPos < 1) return;

@@ -57,6 +57,8 @@ public:
     int16_t SceneMax = 0;
     // Kept by Form_KeyDown between its calls.
     int16_t KeyBusy = 0;
+    // The Snum whose choices Up or Down lit; Enter chooses the lit choice only then (-1: none lit by key).
+    int16_t ChoiceKeySnum = -1;
     // The position of the character Timer1 types next. CharPos follows it up to 32767 and holds there while a
     // longer text is typed; a CharPos set elsewhere (1 to start a line) moves it there at the next tick.
     int32_t TypingPos = 0;
@@ -131,6 +133,8 @@ public:
     void Label2_MouseMove();
     void Label3_MouseMove();
     void Label4_MouseMove();
+    // Up or Down while choices show: the next choice that can be chosen lit (step 1 or -1).
+    void moveChoiceLight(int step);
     void MainPicture_MouseMove();
     void Picture1_MouseMove();
     void Form_MouseMove();
