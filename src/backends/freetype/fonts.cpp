@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +70,14 @@ bool fontconfigReady() {
     return ready;
 }
 
+// What to install for a missing family, as the warning says it; empty for families of no one package.
+std::string installHint(const char* family) {
+    const std::string_view f = family;
+    if (f == "IPAGothic" || f == "IPAPGothic") return " (sudo apt install fonts-ipafont-gothic)";
+    if (f == "IPAMincho" || f == "IPAPMincho") return " (sudo apt install fonts-ipafont-mincho)";
+    return "";
+}
+
 FaceFile matchFamily(const char* family) {
     (void)fontconfigReady();
     static std::unordered_map<std::string, FaceFile> known;
@@ -90,12 +100,13 @@ FaceFile matchFamily(const char* family) {
             if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
                 std::string(family) != "serif" &&
                 FcStrCmpIgnoreCase(got, reinterpret_cast<const FcChar8*>(family)) != 0)
-                diagnosticf("font %s is not installed; using %s", family, reinterpret_cast<const char*>(got));
+                diagnosticf("font %s is not installed%s; using %s", family, installHint(family).c_str(),
+                            reinterpret_cast<const char*>(got));
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
     }
-    if (file.path.empty()) diagnosticf("no font file found for %s", family);
+    if (file.path.empty()) diagnosticf("no font file found for %s%s", family, installHint(family).c_str());
     known.emplace(family, file);
     return file;
 }
