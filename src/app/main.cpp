@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         morvane::applySettingsFile(settings, *options);
     }
     // Paths on the command line are the caller's, relative to where it stood, not to the game folder.
-    for (std::string* path : {&options->runFile, &options->audioOut}) {
+    for (std::string* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
         if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
     }
     if (!options->textHook.empty() && options->textHook != "stdout" && options->textHook != "clipboard")
