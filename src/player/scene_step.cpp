@@ -32,12 +32,20 @@ SpritePlace spritePlace(std::u16string_view chr) {
     return {std::move(parts.caption), parts.hasBar ? toInteger(parts.target) : std::optional<int16_t>(0)};
 }
 
+// The label of the passage that holds record n: a jump to a label lands one past the record that carries
+// it, so the passage is named by the nearest labelled record before n ("" before the first label).
+std::u16string passageLabel(const frmTextLoad& form, int16_t n) {
+    for (int16_t k = int16_t(n - 1); k >= 1; --k)
+        if (!form.SceneTable(k).Label.empty()) return form.SceneTable(k).Label;
+    return u"";
+}
+
 // What the text hook gets for a text or the choices of the record at n.
 platform::ShownText shownOfRecord(const frmTextLoad& form, const char* kind, int16_t n) {
     platform::ShownText shown;
     shown.kind = kind;
     shown.record = n;
-    shown.label = platform::toUtf8(form.SceneTable(n).Label);
+    shown.label = platform::toUtf8(passageLabel(form, n));
     return shown;
 }
 

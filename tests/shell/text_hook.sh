@@ -33,6 +33,7 @@ lines = [json.loads(l) for l in raw[1:-1]]
 def on(r, key): return table.get(r, {}).get(key) == -1
 def caption(s): return s.split("|")[0]
 def label_record(label): return next(i for i, r in table.items() if i >= 1 and r.get("Label") == label)
+def passage(n): return next((table[k]["Label"] for k in range(n - 1, 0, -1) if table.get(k, {}).get("Label")), "")
 kinds = "".join({"text": "t", "choices": "c", "credits": "r", "notice": "n"}[l["kind"]] for l in lines)
 first_credits = kinds.index("r")
 assert kinds[first_credits:first_credits + 10] == "r" * 10 and "r" not in kinds[first_credits + 10:], kinds
@@ -44,7 +45,7 @@ for part in story:
     for l in part:
         r = l["record"]
         rec = table[r]
-        assert l["label"] == rec.get("Label", ""), l
+        assert l["label"] == passage(r), l  # the passage a jump to that label lands in
         if l["kind"] == "text":
             assert on(r, "TextOn") and l["text"] == rec["Text"], l
         else:
