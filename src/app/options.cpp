@@ -30,7 +30,8 @@ const char* usageText() {
            "  --version         the program's version\n"
            "\n"
            "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n"
-           "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n";
+           "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n"
+           "F12 or Alt+S: a screenshot (PNG) in the pictures folder's Morvane folder.\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {

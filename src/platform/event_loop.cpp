@@ -1,9 +1,14 @@
 #include "platform/event_loop.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "platform/hit_test.h"
+#include "platform/compositor.h"
+#include "platform/diagnostics.h"
 #include "platform/host.h"
+#include "platform/screenshot.h"
+#include "platform/surface.h"
 
 namespace platform {
 
@@ -39,6 +44,18 @@ void EventLoop::runDueTimers() {
         timer->due = t + uint64_t(timer->interval());
         if (timer->onTimer) timer->onTimer();
     }
+}
+
+void EventLoop::takeScreenshot() {
+    const Surface picture = host_.windowPicture();
+    std::string error;
+    const std::string path = saveScreenshot(picture, screenshotFolder(), &error);
+    if (path.empty()) {
+        diagnostic("no screenshot: " + error);
+        return;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
 }
 
 void EventLoop::dispatch(const InputEvent& e) {
@@ -80,6 +97,11 @@ void EventLoop::dispatch(const InputEvent& e) {
         break;
     }
     case InputEvent::Kind::KeyDown:
+        // The screenshot key (F12, or Alt+S as players of other engines know it) never reaches the game.
+        if (target == main_ && (e.key == KeyF12 || (e.key == 'S' && (e.shift & 4) != 0))) {
+            takeScreenshot();
+            break;
+        }
         if (target->keyPreview && target->onKeyDown) target->onKeyDown(e.key, e.shift);
         break;
     case InputEvent::Kind::Close:

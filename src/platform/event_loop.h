@@ -74,6 +74,8 @@ public:
     Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
 
     void dispatch(const InputEvent& e);
+    // The main window's picture as a PNG in the pictures folder; its path on standard output.
+    void takeScreenshot();
     void runDueTimers();
 
     // Called for a Terminate event (the system asks the program to end).

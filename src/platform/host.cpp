@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/compositor.h"
 #include "platform/diagnostics.h"
 #include "platform/text_codec.h"
 #include "platform/text_hook.h"
@@ -41,6 +42,12 @@ void Host::endInEmergency(const char* why) {
 }
 
 void Host::unloadForm(Form& form) { unloaded_ = &form; }
+
+Surface Host::windowPicture() {
+    Surface picture;
+    if (Form* main = loop_.mainForm()) composeClient(*main, picture);
+    return picture;
+}
 
 int Host::run() {
     try {

@@ -60,6 +60,8 @@ public:
     void setTextHook(std::unique_ptr<TextHook> hook);
     // Puts UTF-8 text on the system clipboard; a host without one ignores it.
     virtual void setClipboardText(const std::string& utf8) { (void)utf8; }
+    // What the main window shows, for the screenshot key: by default the main form's client area.
+    virtual Surface windowPicture();
 
     // Ends the program at once: no further events or handlers run.
     [[noreturn]] void End(int code = 0);

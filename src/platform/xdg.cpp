@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace platform {
 
@@ -33,6 +34,28 @@ std::string base(const char* variable, const char* fallback, std::string* note) 
 
 std::string xdgDataHome(std::string* note) { return base("XDG_DATA_HOME", ".local/share", note); }
 std::string xdgConfigHome(std::string* note) { return base("XDG_CONFIG_HOME", ".config", note); }
+
+std::string xdgPicturesDir() {
+    const std::string h = home();
+    const std::string config = xdgConfigHome();
+    std::ifstream dirs(config.empty() ? std::string() : config + "/user-dirs.dirs");
+    std::string line, found;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    // The file is written by xdg-user-dirs-update: one KEY="VALUE" a line, the value "$HOME/..." or absolute.
+    while (std::getline(dirs, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        const size_t end = line.rfind('"');
+        if (end < key.size()) continue;
+        std::string value = line.substr(key.size(), end - key.size());
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (h.empty()) continue;
+            value = h + value.substr(5);
+        }
+        if (!value.empty() && value[0] == '/') found = value;
+    }
+    if (!found.empty()) return found;
+    return h.empty() ? std::string() : h + "/Pictures";
+}
 
 bool makeFolders(const std::string& path, std::string* error) {
     for (size_t slash = 1; slash != std::string::npos;) {

@@ -10,6 +10,10 @@ namespace platform {
 std::string xdgDataHome(std::string* note = nullptr);
 std::string xdgConfigHome(std::string* note = nullptr);
 
+// The user's pictures folder as xdg-user-dir names it: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
+// ("$HOME/..." or an absolute path), else $HOME/Pictures. Empty when no home is known.
+std::string xdgPicturesDir();
+
 // Makes path and the folders above it (mode 0700 for new ones, as the rules ask); false and why in *error.
 bool makeFolders(const std::string& path, std::string* error);
 

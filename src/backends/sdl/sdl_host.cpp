@@ -609,6 +609,12 @@ void SdlHost::pump() {
 
 void SdlHost::present() { impl_->present(); }
 
+Surface SdlHost::windowPicture() {
+    if (!impl_->window) return Host::windowPicture();
+    impl_->present();  // the picture as of this moment, not as of the last round
+    return impl_->window->frame;
+}
+
 void SdlHost::waitForWork() {
     if (!impl_->video) {
         End(1);

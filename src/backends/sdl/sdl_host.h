@@ -37,6 +37,8 @@ public:
     void ShowModal(Form& form) override;
     MediaControl& media() override;
     void setClipboardText(const std::string& utf8) override;
+    // The menu bar and the client as the window shows them, before any scaling.
+    Surface windowPicture() override;
 
     // The whole-pixel factor in use for windowed display.
     int scale() const;

@@ -1,0 +1,54 @@
+#include "platform/screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/picture.h"
+#include "platform/surface.h"
+#include "platform/xdg.h"
+
+namespace platform {
+
+std::string screenshotFolder() {
+    const std::string pictures = xdgPicturesDir();
+    return pictures.empty() ? std::string() : pictures + "/Morvane";
+}
+
+std::string saveScreenshot(const Surface& picture, const std::string& folder, std::string* error) {
+    if (folder.empty()) {
+        if (error) *error = "no home folder is known";
+        return {};
+    }
+    if (!makeFolders(folder, error)) return {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path =
+            folder + "/morvane-" + stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
+        // Claims the name first, so that two shots in one second never write the same file.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            if (error) *error = "cannot write " + path;
+            return {};
+        }
+        ::close(fd);
+        if (!writePng(picture, path)) {
+            ::unlink(path.c_str());
+            if (error) *error = "cannot write " + path;
+            return {};
+        }
+        return path;
+    }
+    if (error) *error = "too many screenshots in " + folder + " this second";
+    return {};
+}
+
+}  // namespace platform

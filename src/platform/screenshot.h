@@ -1,0 +1,17 @@
+#pragma once
+// The screenshot key: the main window's picture as a PNG in the user's pictures folder.
+
+#include <string>
+
+namespace platform {
+
+class Surface;
+
+// Writes picture as a new PNG in folder (made when missing), named by the local time, with -2, -3 ...
+// added when that name is taken. Returns the file's path, or empty and why in *error.
+std::string saveScreenshot(const Surface& picture, const std::string& folder, std::string* error);
+
+// The folder screenshots go to: Morvane in the user's pictures folder.
+std::string screenshotFolder();
+
+}  // namespace platform
