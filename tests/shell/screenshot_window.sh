@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The screenshot key in the real window under Xvfb: F12 and Alt+S each write a new PNG of what the window
+# shows (menu bar and client) into Morvane in the pictures folder, one line on standard output each.
+set -uo pipefail
+bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
+fail() { echo "FAIL: $*"; exit 1; }
+for tool in Xvfb xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "screenshot_window: skipped, $tool is not installed"; exit 0; }
+done
+work=$(mktemp -d)
+game_pid= xvfb_pid=
+trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+unset WAYLAND_DISPLAY
+. "$(dirname "$0")/private_xvfb.sh"
+start_private_xvfb "$work" || fail "no Xvfb"
+cp -r "$demo" "$work/game"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=
+mkdir -p "$XDG_CONFIG_HOME"
+echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+"$bin" --mute --game "$work/game" >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window: $(cat "$work/err.txt")"
+sleep 0.5
+xdotool key --window "$window" F12
+for _ in $(seq 50); do [ "$(wc -l <"$work/out.txt")" -ge 1 ] && break; sleep 0.1; done
+xdotool key --window "$window" alt+s
+for _ in $(seq 50); do [ "$(wc -l <"$work/out.txt")" -ge 2 ] && break; sleep 0.1; done
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=
+[ "$(wc -l <"$work/out.txt")" -eq 2 ] || fail "not two lines on standard output: $(cat "$work/out.txt" "$work/err.txt")"
+while read -r word path; do
+    [ "$word" = "screenshot:" ] || fail "unexpected line: $word $path"
+    case $path in "$HOME/Bilder/Morvane/"*.png) ;; *) fail "not in the pictures folder: $path" ;; esac
+    size=$(python3 -c 'import struct,sys; b=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", b[16:24]))' "$path") ||
+        fail "not a PNG: $path"
+    [ "$size" = 634x455 ] || fail "$path is $size, not the window's 634x455"
+done <"$work/out.txt"
+[ "$(ls "$HOME/Bilder/Morvane" | wc -l)" -eq 2 ] || fail "not two files: $(ls "$HOME/Bilder/Morvane")"
+echo "screenshot_window: passed"
