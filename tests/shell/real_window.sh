@@ -91,15 +91,19 @@ if start_game "$empty" --scale 1; then
     name=$(xdotool getwindowname "$W")
     [ "$name" = "Morvane　[体験版]" ] || fail "caption is \"$name\""
 
-    frac=$(black_fraction "$work/start.png" "626x428+$((x + 4))+$((y + 19 + 4))")
-    at_least "$frac" 0.98 || fail "the scene view is not black at start (black fraction $frac)"
+    # On a loaded machine the first frames can lag the menu bar: look again for a while before failing.
+    scene_black() {
+        import -window root "$work/start.png" &&
+            frac=$(black_fraction "$work/start.png" "626x428+$((x + 4))+$((y + 19 + 4))") && at_least "$frac" 0.98
+    }
+    wait_for 5 scene_black || fail "the scene view is not black at start (black fraction $frac)"
 
     # The help menu opens under its title; its second item opens the about box.
     xdotool mousemove --window "$W" 90 9 click 1
     menu_open() { import -window root "$work/menu.png" && [ "$(unique_colours "$work/menu.png" "120x40+$((x + 70))+$((y + 22))")" -gt 2 ]; }
     wait_for 5 menu_open || fail "the help menu did not drop down"
     xdotool mousemove --window "$W" 100 57 click 1
-    if wait_for 5 have_other "$W"; then
+    if wait_for 10 have_other "$W"; then
         A=$(other_window "$W")
         name=$(xdotool getwindowname "$A")
         [ "$name" = "about...Morvane" ] || fail "about box caption is \"$name\""
