@@ -66,6 +66,18 @@ struct BmpCase {
     std::vector<Pixel> topDown;  // expected pixels, top row first
 };
 
+// Decodes file and compares it with the expected size and pixels (top row first).
+void expectDecodesTo(const char* what, const Bytes& file, int width, int height, const std::vector<Pixel>& topDown) {
+    std::string why;
+    Picture p = decodePicture(file.data(), file.size(), &why);
+    ASSERT_TRUE(p) << what << ": " << why;
+    ASSERT_EQ(p->width(), width) << what;
+    ASSERT_EQ(p->height(), height) << what;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            EXPECT_EQ(p->at(x, y), topDown[size_t(y * width + x)]) << what << " at " << x << "," << y;
+}
+
 std::vector<BmpCase> bmpCases() {
     const std::initializer_list<Pixel> six = {K, W, R, G, B, Y};
     return {
@@ -83,16 +95,7 @@ std::vector<BmpCase> bmpCases() {
 }
 
 TEST(PictureDecode, BmpDepthsAndRunLengthEncodings) {
-    for (const auto& c : bmpCases()) {
-        std::string why;
-        Picture p = decodePicture(c.file.data(), c.file.size(), &why);
-        ASSERT_TRUE(p) << c.what << ": " << why;
-        ASSERT_EQ(p->width(), c.width) << c.what;
-        ASSERT_EQ(p->height(), c.height) << c.what;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                EXPECT_EQ(p->at(x, y), c.topDown[size_t(y * c.width + x)]) << c.what << " at " << x << "," << y;
-    }
+    for (const auto& c : bmpCases()) expectDecodesTo(c.what, c.file, c.width, c.height, c.topDown);
 }
 
 // One white pixel: screen 1 x 1 with a two-colour table, a graphic control extension, one image.
@@ -411,16 +414,7 @@ std::vector<PngCase> pngCases() {
 }
 
 TEST(PictureDecode, PngColourTypes) {
-    for (const auto& c : pngCases()) {
-        std::string why;
-        Picture p = decodePicture(c.file.data(), c.file.size(), &why);
-        ASSERT_TRUE(p) << c.what << ": " << why;
-        ASSERT_EQ(p->width(), c.width) << c.what;
-        ASSERT_EQ(p->height(), c.height) << c.what;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                EXPECT_EQ(p->at(x, y), c.topDown[size_t(y * c.width + x)]) << c.what << " at " << x << "," << y;
-    }
+    for (const auto& c : pngCases()) expectDecodesTo(c.what, c.file, c.width, c.height, c.topDown);
 }
 
 TEST(PictureDecode, DamagedPngGivesNoPictureAndNeverHangs) {
@@ -562,17 +556,7 @@ TEST(PictureDecode, GifTablesInterlaceAndPlacement) {
         {"interlaced", {1, 5, four, 0, 0, 1, 5, true, {}, 2, lzwLiterals(2, {0, 1, 2, 3, 0})}, {R, W, B, R, G}},
         {"8-bit codes", {2, 1, ramp, 0, 0, 2, 1, false, {}, 8, lzwLiterals(8, {200, 17})}, {ramp[200], ramp[17]}},
     };
-    for (const auto& c : cases) {
-        Bytes file = gifFile(c.spec);
-        std::string why;
-        Picture p = decodePicture(file.data(), file.size(), &why);
-        ASSERT_TRUE(p) << c.what << ": " << why;
-        ASSERT_EQ(p->width(), c.spec.width) << c.what;
-        ASSERT_EQ(p->height(), c.spec.height) << c.what;
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
-                EXPECT_EQ(p->at(x, y), c.topDown[size_t(y * c.spec.width + x)]) << c.what << " at " << x << "," << y;
-    }
+    for (const auto& c : cases) expectDecodesTo(c.what, gifFile(c.spec), c.spec.width, c.spec.height, c.topDown);
 }
 
 TEST(PictureDecode, DamagedGifGivesNoPicture) {
