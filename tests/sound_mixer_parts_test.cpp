@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -27,6 +28,7 @@ struct SynthLog {
     std::vector<std::vector<uint8_t>> presetsAdded;
     bool atEnd = false;  // every piece has played to its end
     int voices = 0;
+    float level = 0.25f;  // every sample the synthesizer renders
 };
 
 class CountingPiece : public platform::SynthPiece {
@@ -50,7 +52,7 @@ public:
     void allSoundsOff() override { ++log_.soundsOff; }
     void render(float* out, int frames) override {
         ++log_.renders;
-        for (int i = 0; i < frames * 2; ++i) out[i] = 0.25f;
+        for (int i = 0; i < frames * 2; ++i) out[i] = log_.level;
     }
     int activeVoices() const override { return log_.voices; }
 
@@ -165,6 +167,56 @@ TEST_F(MixerRules, WavesAddToTheMusicAndEndOnTheirLastFrame) {
     EXPECT_FALSE(mixer->active());
     EXPECT_EQ(wave->play(std::nullopt, std::nullopt), platform::kMediaOk);  // from its end: nothing to play
     EXPECT_FALSE(mixer->active());
+}
+
+TEST_F(MixerRules, EachVolumeScalesItsOwnStreamOnly) {
+    struct Case {
+        int music, sound;
+        float expected;  // music 0.25, wave 0.5
+    };
+    for (const Case& c : {Case{100, 100, 0.75f}, Case{50, 100, 0.25f / 4 + 0.5f}, Case{0, 100, 0.5f},
+                          Case{100, 50, 0.25f + 0.5f / 4}, Case{100, 0, 0.25f}, Case{0, 0, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << "music " << c.music << ", sound " << c.sound);
+        SynthLog local;
+        Mixer mixer([&] { return std::make_unique<CountingSynth>(local); });
+        mixer.startLoading();
+        mixer.waitUntilReady();
+        mixer.setVolumes(c.music, c.sound);
+        platform::WaveClip clip;
+        clip.samples.assign(size_t(Mixer::kBlockFrames) * 2, 0.5f);
+        auto wave = mixer.openWave(clip);
+        auto piece = mixer.openSequencer({1});
+        wave->play(std::nullopt, std::nullopt);
+        piece->play(std::nullopt, std::nullopt);
+        ASSERT_TRUE(renderBlock(mixer));
+        EXPECT_FLOAT_EQ(block[0], c.expected);
+        EXPECT_FLOAT_EQ(block[2 * Mixer::kBlockFrames - 1], c.expected);
+    }
+    EXPECT_FLOAT_EQ(Mixer::volumeGain(-5), 0.0f);
+    EXPECT_FLOAT_EQ(Mixer::volumeGain(250), 1.0f);
+}
+
+TEST_F(MixerRules, LoudMusicIsHeldUnderFullScaleAndLetGoAfterwards) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    auto piece = mixer->openSequencer({1});
+    piece->play(std::nullopt, std::nullopt);
+    log.level = 0.8f;  // under the ceiling: untouched
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.8f);
+    log.level = 2.0f;  // a chord past full scale
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(renderBlock(*mixer));
+        EXPECT_LE(*std::max_element(block.begin(), block.end()), 0.9f);
+        EXPECT_GT(*std::min_element(block.begin(), block.end()), 0.85f);
+    }
+    // A quiet passage after it comes back to its own level within a second, exactly.
+    log.level = 0.25f;
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_LT(block[0], 0.25f);
+    for (int i = 0; i < platform::kMixRate / Mixer::kBlockFrames; ++i) ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[2 * Mixer::kBlockFrames - 1], 0.25f);
 }
 
 TEST_F(MixerRules, StopEndsTheWaitOfTheSinksThread) {

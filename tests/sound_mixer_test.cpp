@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -148,6 +149,36 @@ TEST_F(Recording, MusicPlayedBeforeTheSoundfontIsReadyStartsWhenItIs) {
     ASSERT_EQ(early.media().SendString("play 5"), 0);
     early.advance(300);
     EXPECT_GT(peak(early.recording(), 0, 300), 1000);
+}
+
+// Each volume setting scales its own stream: at 50 a quarter of the amplitude (-12 dB), at 0 nothing, and an
+// effect under silenced music records as it does alone.
+TEST_F(Recording, EachVolumeScalesItsOwnStream) {
+    auto render = [&](int musicVolume, int soundVolume, bool music, bool effect) {
+        AudioOptions options{AudioOptions::Output::Recording, kTestSoundfont};
+        options.musicVolume = musicVolume;
+        options.soundVolume = soundVolume;
+        AudioSystem system(options);
+        if (music) system.media().SendString(open("long.hmx", "sequencer", "2")), system.media().SendString("play 2");
+        if (effect) system.media().SendString(open("spon.wav", "WAVEAUDIO", "S")), system.media().SendString("play S");
+        system.advance(700);
+        return system.recording();
+    };
+    auto rms = [](const std::vector<int16_t>& pcm) {
+        double sum = 0;
+        for (int16_t v : pcm) sum += double(v) * v;
+        return std::sqrt(sum / double(pcm.size()));
+    };
+    const auto music = render(100, 100, true, false);
+    const auto effect = render(100, 100, false, true);
+    ASSERT_GT(peak(music, 0, 700), 1000);
+    ASSERT_GT(peak(effect, 0, 700), 1000);
+    EXPECT_NEAR(rms(render(50, 100, true, false)) / rms(music), 0.25, 0.005);
+    EXPECT_NEAR(rms(render(100, 50, false, true)) / rms(effect), 0.25, 0.005);
+    EXPECT_EQ(peak(render(0, 100, true, false), 0, 700), 0);
+    EXPECT_EQ(peak(render(100, 0, false, true), 0, 700), 0);
+    EXPECT_EQ(render(0, 100, true, true), effect);
+    EXPECT_EQ(render(100, 0, true, true), music);
 }
 
 TEST_F(Recording, WritesTheRecordingAsAWaveFile) {

@@ -12,6 +12,7 @@ AudioSystem::AudioSystem(const AudioOptions& options)
           return loadSynthesizer(requested, folder);
       })),
       sink_(makeAudioSink(options.output, *mixer_)) {
+    mixer_->setVolumes(options.musicVolume, options.soundVolume);
     if (!options.loadLater) startLoading();
     // Without output the alias table still works; its devices keep their rules but make no sound.
     media_ = std::make_unique<MediaControl>(sink_->makesSound() ? mixer_.get() : nullptr);
@@ -25,6 +26,7 @@ AudioSystem::~AudioSystem() {
 }
 
 MediaControl& AudioSystem::media() { return *media_; }
+void AudioSystem::setVolumes(int music, int sound) { mixer_->setVolumes(music, sound); }
 void AudioSystem::advance(uint32_t ms) { sink_->advance(ms); }
 const std::vector<int16_t>& AudioSystem::recording() const { return sink_->recording(); }
 bool AudioSystem::writeRecordingWav(const std::string& path) const { return writeWaveFile(path, sink_->recording()); }

@@ -29,6 +29,9 @@ struct AudioOptions {
     // soundfont: a program that wants its window up first keeps the dynamic loader (which FluidSynth's
     // libraries hold for about 10 ms) to itself and does not wait for a sound server.
     bool loadLater = false;
+    // The music's and the wave effects' volume, 0 (silent) to 100 (as rendered).
+    int musicVolume = 100;
+    int soundVolume = 100;
 };
 
 class AudioSystem {
@@ -39,6 +42,8 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     MediaControl& media();
+    // The music's and the wave effects' volume, 0 ... 100, from now on.
+    void setVolumes(int music, int sound);
 
     // Recording: renders ms of virtual time into the recording (waiting for the soundfont first when
     // music is waiting for it, so that a recording does not depend on how fast the disk is).

@@ -1,6 +1,7 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -10,6 +11,11 @@ namespace {
 // After the last voice has ended the reverb still rings; pull the synthesizer this long, then stop
 // pulling it so that a finished track costs nothing.
 constexpr int kSynthTailFrames = kMixRate * 3 / 2;
+
+// The synthesizer is set loud enough to sit beside the wave effects; the odd loud chord of a dense piece
+// is held just under full scale (-1 dB) instead of clipping, and let go over about 100 ms.
+constexpr float kLimitCeiling = 0.89f;
+const float kLimitKeep = std::exp(-1.0f / (0.1f * kMixRate));  // per frame
 
 class SequencerDevice : public MediaDevice {
 public:
@@ -196,11 +202,43 @@ bool Mixer::active() {
     return activeLocked();
 }
 
+float Mixer::volumeGain(int volume) {
+    const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
+    return v * v;
+}
+
+void Mixer::setVolumes(int music, int sound) {
+    std::lock_guard lock(mutex_);
+    musicGain_ = volumeGain(music);
+    soundGain_ = volumeGain(sound);
+}
+
+void Mixer::limitMusic(float* samples, int frames) {
+    const size_t n = 2 * static_cast<size_t>(frames);
+    if (limiterCut_ == 0.0f) {
+        float peak = 0;
+        for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(samples[i]));
+        if (peak <= kLimitCeiling) return;  // the usual case: the music passes untouched
+    }
+    for (size_t i = 0; i < n; i += 2) {
+        const float peak = std::max(std::abs(samples[i]), std::abs(samples[i + 1]));
+        const float wanted = peak > kLimitCeiling ? 1.0f - kLimitCeiling / peak : 0.0f;
+        // The cut is kept rather than the gain: near a gain of 1 float could not hold the small steps back.
+        limiterCut_ = std::max(wanted, limiterCut_ * kLimitKeep);
+        if (limiterCut_ < 1e-4f) limiterCut_ = 0.0f;  // -0.001 dB: done
+        samples[i] *= 1.0f - limiterCut_;
+        samples[i + 1] *= 1.0f - limiterCut_;
+    }
+}
+
 bool Mixer::render(float* out, int frames) {
     std::lock_guard lock(mutex_);
     if (!activeLocked()) return false;
     if (synthBusyLocked()) {
         synth_->render(out, frames);
+        limitMusic(out, frames);
+        if (musicGain_ != 1.0f)
+            for (int i = 0; i < frames * 2; ++i) out[i] *= musicGain_;
         if (currentPlayingLocked() || synth_->activeVoices() > 0)
             synthTail_ = kSynthTailFrames;
         else
@@ -212,7 +250,7 @@ bool Mixer::render(float* out, int frames) {
         if (!w.playing) continue;
         size_t n = std::min(static_cast<size_t>(frames), w.end - w.position);
         const float* src = w.clip->samples.data() + w.position * 2;
-        for (size_t i = 0; i < n * 2; ++i) out[i] += src[i];
+        for (size_t i = 0; i < n * 2; ++i) out[i] += src[i] * soundGain_;
         w.position += n;
         if (w.position >= w.end) w.playing = false;
     }

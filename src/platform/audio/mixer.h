@@ -44,6 +44,12 @@ public:
     // Until the synthesizer is ready, when a piece is waiting for it; at once otherwise.
     void waitForWaitingMusic();
 
+    // Each stream's volume, 0 (silent) to 100 (as rendered); see volumeGain.
+    void setVolumes(int music, int sound);
+    // The gain of a volume setting: (volume / 100)², so that 50 is -12 dB, which a listener hears as about
+    // half as loud, and the lower settings still make a difference.
+    static float volumeGain(int volume);
+
     // Mixes the next frames (interleaved left, right) into out; false, with nothing written, when nothing
     // plays (the synthesizer is not pulled then).
     bool render(float* out, int frames);
@@ -74,6 +80,7 @@ private:
     };
 
     void load();
+    void limitMusic(float* samples, int frames);
     void startPieceLocked(Sequence& s);
     void dropPieceLocked(Sequence& s);
     bool currentPlayingLocked();
@@ -89,6 +96,9 @@ private:
     int currentSequence_ = 0;  // the sequence that owns the synthesizer (one MIDI output)
     std::unique_ptr<Synthesizer> synth_;
     int synthTail_ = 0;
+    float musicGain_ = 1.0f;
+    float soundGain_ = 1.0f;
+    float limiterCut_ = 0.0f;  // how much of the music is taken off while a loud passage is held under full scale
     bool ready_ = false;
     bool stopped_ = false;
     std::once_flag loading_;
