@@ -509,7 +509,6 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     }
 
     platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
-    host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
     frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
     int result = 0;

@@ -13,16 +13,6 @@ namespace platform {
 
 namespace {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    Rect intersect(const Rect& o) const {
-        int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
-        int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
-        return Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
-    }
-    bool empty() const { return w <= 0 || h <= 0; }
-};
-
 void fillClipped(Surface& out, const Rect& r, const Rect& clip, Pixel p) {
     Rect c = r.intersect(clip);
     if (!c.empty()) out.fillRect(c.x, c.y, c.w, c.h, p);
@@ -125,12 +115,11 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
     }
 }
 
-}  // namespace
-
-void composeClient(const Form& form, Surface& out, int top) {
+// Draws the part area of the client area (in out's pixels, within rows top … top + h - 1).
+void composeArea(const Form& form, Surface& out, int top, const Rect& area) {
     const int w = form.clientWidth(), h = form.clientHeight();
-    if (out.width() != w || out.height() < top + h) out.resize(w, top + h);
-    Rect clip{0, top, w, h};
+    Rect clip = Rect{0, top, w, h}.intersect(area);
+    if (clip.empty()) return;
     const auto& kids = form.children();
     // A picture box over the whole client area (the scene view in the opening and the staff roll) hides
     // the window's own surface and everything beneath it, so drawing starts with it.
@@ -144,7 +133,151 @@ void composeClient(const Form& form, Surface& out, int top) {
     }
     if (!covered) drawClipped(out, form.surface(), 0, top, clip);
     for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, top, clip);
-    out.touch();
+    out.touch(clip);
+}
+
+// Draws overlapping rectangles, and those whose union is not much larger than they are, as one; past
+// Compositor::kMaxRects rectangles, all of them as one.
+void mergeRects(std::vector<Rect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                const Rect u = rects[i].unite(rects[j]);
+                if (!rects[i].intersect(rects[j]).empty() || u.area() <= (rects[i].area() + rects[j].area()) * 5 / 4) {
+                    rects[i] = u;
+                    rects.erase(rects.begin() + ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+    }
+    if (rects.size() > Compositor::kMaxRects) {
+        Rect all;
+        for (const Rect& r : rects) all = all.unite(r);
+        rects.assign(1, all);
+    }
+}
+
+enum LookFlags {
+    kEnabled = 1,
+    kTransparent = 2,
+    kWordWrap = 4,
+    kBorder = 8,
+    kStretch = 16,
+    kAlignShift = 5,
+};
+
+}  // namespace
+
+void composeClient(const Form& form, Surface& out, int top) {
+    const int w = form.clientWidth(), h = form.clientHeight();
+    if (out.width() != w || out.height() < top + h) out.resize(w, top + h);
+    composeArea(form, out, top, Rect{0, top, w, h});
+}
+
+void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out) const {
+    Look look;
+    look.control = &ctl;
+    const Rect r{originX + ctl.left(), originY + ctl.top(), ctl.width(), ctl.height()};
+    const bool shown = ctl.visible() && !clip.empty();
+    if (shown) look.area = r.intersect(clip);
+    look.flags = ctl.enabled() ? kEnabled : 0;
+    Rect innerClip;
+    if (auto* pb = dynamic_cast<const PictureBox*>(&ctl)) {
+        const int off = pb->clientOffset();
+        const Rect inner{r.x + off, r.y + off, pb->clientWidth(), pb->clientHeight()};
+        if (shown) {
+            innerClip = inner.intersect(clip);
+            look.content = innerClip;
+            look.stamp = pb->frontImage().version();
+            look.originX = inner.x;
+            look.originY = inner.y;
+        }
+        look.flags |= off ? kBorder : 0;
+        out.push_back(std::move(look));
+        // The kids stand in the client area, whose origin moves with the box.
+        for (auto it = pb->children().rbegin(); it != pb->children().rend(); ++it)
+            lookAt(**it, inner.x, inner.y, innerClip, out);
+        return;
+    }
+    if (auto* label = dynamic_cast<const Label*>(&ctl)) {
+        look.caption = label->caption();
+        look.font = label->font();
+        look.fore = label->foreColor();
+        look.back = label->backColor;
+        look.flags |= (label->transparent ? kTransparent : 0) | (label->wordWrap ? kWordWrap : 0) |
+                      (int(label->alignment()) << kAlignShift);
+    } else if (auto* image = dynamic_cast<const ImageBox*>(&ctl)) {
+        look.stamp = image->picture() ? image->picture()->version() : 0;
+        look.content = image->picture() ? Rect{0, 0, image->picture()->width(), image->picture()->height()} : Rect{};
+        look.flags |= (image->border ? kBorder : 0) | (image->stretch ? kStretch : 0);
+    } else if (auto* button = dynamic_cast<const CommandButton*>(&ctl)) {
+        look.caption = button->caption();
+        look.font = button->font;
+    }
+    out.push_back(std::move(look));
+    if (auto* container = dynamic_cast<const Container*>(&ctl))
+        for (auto it = container->children().rbegin(); it != container->children().rend(); ++it)
+            lookAt(**it, r.x + container->clientOffset(), r.y + container->clientOffset(), Rect{}, out);
+}
+
+const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int top) {
+    damage_.clear();
+    const int w = form.clientWidth(), h = form.clientHeight();
+    const Rect client{0, top, w, h};
+    if (out.width() != w || out.height() < top + h) {
+        out.resize(w, top + h);
+        full_ = true;
+    }
+    if (&form != form_ || w != width_ || h != height_ || top != top_) full_ = true;
+
+    next_.clear();
+    const auto& kids = form.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) lookAt(**it, 0, top, client, next_);
+    const Surface& own = form.surface();
+
+    bool full = full_ || next_.size() != looks_.size();
+    auto add = [&](const Rect& r) {
+        Rect c = r.intersect(client);
+        if (!c.empty()) damage_.push_back(c);
+    };
+    if (!full) {
+        if (own.version() != formStamp_) add(own.damageSince(formStamp_).moved(0, top));
+        for (size_t i = 0; i < next_.size() && !full; ++i) {
+            const Look& was = looks_[i];
+            const Look& now = next_[i];
+            if (was.control != now.control) {
+                full = true;
+            } else if (!now.sameLook(was)) {
+                // Moved, shown, hidden, or drawn otherwise: where it was and where it is.
+                add(was.area);
+                add(now.area);
+            } else if (now.stamp != was.stamp && !now.area.empty()) {
+                if (auto* pb = dynamic_cast<const PictureBox*>(now.control)) {
+                    // Only where the shown picture changed since it was drawn.
+                    const Rect changed = pb->frontImage().damageSince(was.stamp);
+                    add(changed.moved(now.originX, now.originY).intersect(now.content));
+                } else {
+                    add(now.area);
+                }
+            }
+        }
+    }
+    if (full) {
+        damage_.assign(1, client);
+    } else {
+        mergeRects(damage_);
+    }
+    for (const Rect& r : damage_) composeArea(form, out, top, r);
+
+    full_ = false;
+    form_ = &form;
+    width_ = w;
+    height_ = h;
+    top_ = top;
+    formStamp_ = own.version();
+    std::swap(looks_, next_);
+    return damage_;
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 // Draws a form's client area from its controls, as the screen shows it.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/controls.h"
 #include "platform/surface.h"
 
@@ -9,5 +13,47 @@ namespace platform {
 // Renders a form's client area into rows top … top + clientHeight - 1 of out (made that size when it is
 // not): its surface, then the children bottom to top, recursively.
 void composeClient(const Form& form, Surface& out, int top = 0);
+
+// Composes one form again and again into the same surface, each time drawing only where something on it
+// changed since the last time: it keeps what every control looked like when last drawn (place, caption,
+// colours, which content of a picture box), so a change is found however it was made, and a picture box
+// drawn into is drawn again only where its pixels changed.
+class Compositor {
+public:
+    // Brings out up to date with the form (as composeClient would draw it) and returns where it drew, in
+    // out's pixels: nothing when nothing changed. The first time, after a change of size and after
+    // invalidate(), that is the whole client area.
+    const std::vector<Rect>& compose(const Form& form, Surface& out, int top = 0);
+    void invalidate() { full_ = true; }
+
+    // More changed rectangles than this are drawn as their union.
+    static constexpr size_t kMaxRects = 8;
+
+private:
+    // What one control looked like when it was drawn; kids of a container follow it.
+    struct Look {
+        const Control* control = nullptr;
+        Rect area;     // what of it could be seen, in out's pixels (empty: hidden or clipped away)
+        Rect content;  // a picture box's client area, clipped; an image box's picture
+        uint64_t stamp = 0;  // the picture box's front image or the image box's picture
+        int originX = 0, originY = 0;  // where a picture box's client area starts, unclipped
+        std::u16string caption;
+        FontSpec font;
+        Pixel fore = 0, back = 0;
+        int flags = 0;  // alignment, enabled, transparent, word wrap, border
+        bool sameLook(const Look& o) const {
+            return area == o.area && content == o.content && caption == o.caption && font == o.font &&
+                   fore == o.fore && back == o.back && flags == o.flags && originX == o.originX && originY == o.originY;
+        }
+    };
+    void lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out) const;
+
+    bool full_ = true;
+    int width_ = -1, height_ = -1, top_ = -1;
+    const Form* form_ = nullptr;
+    uint64_t formStamp_ = 0;
+    std::vector<Look> looks_, next_;
+    std::vector<Rect> damage_;
+};
 
 }  // namespace platform

@@ -111,9 +111,6 @@ void PictureBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedP
 void PictureBox::setPicture(Picture p) {
     picture_ = std::move(p);
     if (autoSize_ && picture_) {
-        // The box is painted from the picture below: what it showed need not be kept through the resize,
-        // which for a large picture would take one more surface of its size.
-        back_ = Surface();
         int off = clientOffset();
         setBounds(left(), top(), picture_->width() + 2 * off, picture_->height() + 2 * off);
     }
@@ -220,8 +217,15 @@ void Form::repaint() {
 void Form::paintIfStale() const {
     if (!surfaceStale_) return;
     surfaceStale_ = false;
+    // A child shown, hidden or moved over a surface nobody drew on would paint the very same pixels again,
+    // and the screen would draw all of them again.
+    const auto pictureStamp = [this] { return background_ ? background_->version() : 0; };
+    if (surface_.version() == paintedStamp_ && backColor == paintedColor_ && pictureStamp() == paintedPicture_) return;
     surface_.fill(backColor);
     if (background_) surface_.draw(*background_, 0, 0);
+    paintedStamp_ = surface_.version();
+    paintedColor_ = backColor;
+    paintedPicture_ = pictureStamp();
 }
 
 }  // namespace platform

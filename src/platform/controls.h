@@ -342,6 +342,10 @@ private:
     void resizeSurface();
     void paintIfStale() const;
     mutable bool surfaceStale_ = false;
+    // The surface's stamp, colour and picture of the last repaint: not drawn on since, it needs none.
+    mutable uint64_t paintedStamp_ = 0;
+    mutable Pixel paintedColor_ = 0;
+    mutable uint64_t paintedPicture_ = 0;
     int twipsWidth_ = 0, twipsHeight_ = 0, twipsLeft_ = 0, twipsTop_ = 0;
     Picture background_;
     mutable Surface surface_;

@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform {
@@ -93,6 +94,46 @@ const PatternBrush& blackBrush() {
 
 }  // namespace
 
+Rect Rect::intersect(const Rect& o) const {
+    int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+Rect Rect::unite(const Rect& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+uint64_t Surface::newStamp() {
+    // Surfaces are made on loader threads too.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Surface::touch(const Rect& r) {
+    const Rect area = r.intersect(Rect{0, 0, width_, height_});
+    if (logSize_ == kDamageLog) {
+        std::move(log_.begin() + 1, log_.end(), log_.begin());
+        --logSize_;
+    }
+    log_[size_t(logSize_++)] = Change{version_, area};
+    version_ = newStamp();
+}
+
+Rect Surface::damageSince(uint64_t v) const {
+    if (v == version_) return Rect{};
+    Rect damage;
+    for (int i = logSize_; i-- > 0;) {
+        damage = damage.unite(log_[size_t(i)].area);
+        if (log_[size_t(i)].before == v) return damage;
+    }
+    return Rect{0, 0, width_, height_};
+}
+
 Surface::Surface(int width, int height, Pixel fill) { resize(width, height, fill); }
 
 void Surface::materialize() const {
@@ -111,7 +152,9 @@ void Surface::resize(int width, int height, Pixel fill) {
     height_ = std::max(height, 0);
     pixels_.reset();
     uniform_ = fill & kColourMask;
-    touch();
+    // Another size is another picture: no earlier stamp tells what changed.
+    logSize_ = 0;
+    version_ = newStamp();
 }
 
 void Surface::fill(Pixel p) {
@@ -130,12 +173,12 @@ void Surface::fillRect(int x, int y, int w, int h, Pixel p) {
     if (!clipArea(a, width_, height_, width_, height_)) return;
     if (a.w == width_ && a.h == height_) return fill(p);
     for (int r = 0; r < a.h; ++r) rowFill(row(a.dy + r) + a.dx, a.w, p & kColourMask);
-    touch();
+    touch(Rect{a.dx, a.dy, a.w, a.h});
 }
 
 void Surface::draw(const Surface& src, int x, int y) {
     if (!src.pixels_ && !pixels_ && src.uniform_ == uniform_) {  // one colour onto the same colour
-        touch();
+        touch(Rect{x, y, src.width_, src.height_});
         return;
     }
     // A picture drawn over all of a surface of its own size: the two share its pixels.
@@ -221,7 +264,7 @@ int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int s
             }
         }
     }
-    dst.touch();
+    dst.touch(Rect{a.dx, a.dy, a.w, a.h});
     return 1;
 }
 

@@ -19,6 +19,18 @@ constexpr uint8_t red(Pixel p) { return uint8_t(p >> 16); }
 constexpr uint8_t green(Pixel p) { return uint8_t(p >> 8); }
 constexpr uint8_t blue(Pixel p) { return uint8_t(p); }
 
+// A rectangle of pixels; empty when either side is 0 or less.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    Rect intersect(const Rect& o) const;
+    // The smallest rectangle holding both (an empty one adds nothing).
+    Rect unite(const Rect& o) const;
+    Rect moved(int dx, int dy) const { return Rect{x + dx, y + dy, w, h}; }
+    int64_t area() const { return empty() ? 0 : int64_t(w) * int64_t(h); }
+    bool operator==(const Rect&) const = default;
+};
+
 // A surface's pixels are shared between copies until one of them is drawn on, and a surface that is one
 // colour all over (a fresh one, or one just filled) holds no pixels until they are read or drawn on:
 // the game keeps several window-sized picture boxes, most of them blank or showing a loaded picture.
@@ -35,7 +47,10 @@ public:
     Pixel* row(int y) { return writable().data() + size_t(y) * size_t(width_); }
     const Pixel* row(int y) const { return readable().data() + size_t(y) * size_t(width_); }
     Pixel at(int x, int y) const { return row(y)[x]; }
-    void set(int x, int y, Pixel p) { row(y)[x] = p; touch(); }
+    void set(int x, int y, Pixel p) {
+        row(y)[x] = p;
+        touch(Rect{x, y, 1, 1});
+    }
     const std::vector<Pixel>& pixels() const { return readable(); }
     std::vector<Pixel>& pixels() { return writable(); }
 
@@ -55,9 +70,16 @@ public:
     // Whether the two hold the very same pixels (a copy not drawn on since); for tests and memory checks.
     bool sharesPixelsWith(const Surface& other) const { return pixels_ && pixels_ == other.pixels_; }
 
-    // Counts changes, so a presenter can tell whether anything needs drawing again.
+    // Changes, so a presenter can tell whether anything needs drawing again and where. Every change takes
+    // a stamp no other surface ever had, and a copy keeps the stamps of what it copied, so a stamp names one
+    // content: a presenter that showed the content of stamp v asks damageSince(v) what to draw again.
     uint64_t version() const { return version_; }
-    void touch() { ++version_; }
+    void touch() { touch(Rect{0, 0, width_, height_}); }
+    // Something was drawn within r (clipped to the surface).
+    void touch(const Rect& r);
+    // Where this surface may differ from the content it had at stamp v: nothing when v is its stamp now,
+    // the whole surface when v is no stamp of its recent past (another surface's, or too long ago).
+    Rect damageSince(uint64_t v) const;
 
 private:
     const std::vector<Pixel>& readable() const {
@@ -75,7 +97,16 @@ private:
     int height_ = 0;
     mutable std::shared_ptr<std::vector<Pixel>> pixels_;  // null: every pixel is uniform_
     Pixel uniform_ = 0;
-    uint64_t version_ = 1;
+    uint64_t version_ = newStamp();
+    // The last few changes, oldest first: each the stamp before it and where it drew. A resize starts over.
+    static constexpr int kDamageLog = 8;
+    struct Change {
+        uint64_t before = 0;
+        Rect area;
+    };
+    std::array<Change, kDamageLog> log_{};
+    int logSize_ = 0;
+    static uint64_t newStamp();
 };
 
 // Raster operation codes of the graphics interface the game was written for.

@@ -131,6 +131,7 @@ struct SdlHost::Impl {
     int menuHeight = 0;
     uint64_t shownChange = std::numeric_limits<uint64_t>::max();
     uint64_t shownSurface = 0, shownMenu = 0;
+    Compositor compositor;  // draws again only what changed on the main window
     bool menuCapture = false;  // the menu took a press, so the release is its too
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
@@ -150,6 +151,7 @@ struct SdlHost::Impl {
         std::unique_ptr<SdlWindow> window;
         uint64_t shownChange = std::numeric_limits<uint64_t>::max();
         uint64_t shownSurface = 0;
+        Compositor compositor;
     };
     std::vector<std::unique_ptr<Modal>> modals;
 
@@ -427,27 +429,28 @@ void SdlHost::Impl::present() {
         const bool formChanged = main->changeCount != shownChange || main->surface().version() != shownSurface;
         const bool menuChanged = menu && menu->version() != shownMenu;
         Surface& frame = window->frame;
-        if (formChanged) {
-            composeClient(*main, frame, menuHeight);
+        if (formChanged || menuChanged) {
+            // A drop-down that closed or moved leaves client pixels to draw again.
+            if (menuChanged) compositor.invalidate();
+            const std::vector<Rect>& drawn = compositor.compose(*main, frame, menuHeight);
             shownChange = main->changeCount;
             shownSurface = main->surface().version();
-        }
-        if (formChanged || menuChanged) {
-            if (menu) {
+            if (menu && (menuChanged || menu->isOpen())) {
                 menu->draw(frame);
                 shownMenu = menu->version();
+                window->frameChanged();
+            } else {
+                for (const Rect& r : drawn) window->frameChanged(r);
             }
-            window->frameChanged();
             pumpSoon = true;  // pushing the picture reads replies, and with them perhaps events
         }
         window->push();
     }
     for (auto& m : modals) {
         if (m->form->changeCount != m->shownChange || m->form->surface().version() != m->shownSurface) {
-            composeClient(*m->form, m->window->frame);
+            for (const Rect& r : m->compositor.compose(*m->form, m->window->frame)) m->window->frameChanged(r);
             m->shownChange = m->form->changeCount;
             m->shownSurface = m->form->surface().version();
-            m->window->frameChanged();
         }
         m->window->push();
     }
@@ -504,8 +507,6 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
     audio.soundfont = options.soundfont;
-    audio.musicVolume = options.musicVolume;
-    audio.soundVolume = options.soundVolume;
     audio.loadLater = true;  // open() starts it once the window is up
     impl_->audio = std::make_unique<AudioSystem>(audio);
 }

@@ -71,15 +71,26 @@ void SdlWindow::setIcon(const Surface& icon) {
     SDL_FreeSurface(s);
 }
 
-bool SdlWindow::isDirect(const SDL_Surface* s) {
-    return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+void SdlWindow::frameChanged(const Rect& part) {
+    const Rect r = part.intersect(Rect{0, 0, frame.width(), frame.height()});
+    if (r.empty()) return;
+    // A part inside one already waiting adds nothing; the compositor sends few, so a plain list will do.
+    for (Rect& d : damage_) {
+        if (d.unite(r) == d) return;
+        if (r.unite(d) == r) {
+            d = r;
+            return;
+        }
+    }
+    damage_.push_back(r);
 }
 
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
-void SdlWindow::drawRows(int y0, int y1, int x0, int x1) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s) return;
-    const bool direct = isDirect(s);
+void SdlWindow::drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1) {
+    const uint32_t format = s->format->format;
+    // RGB888 ignores the top byte, which frame pixels keep 0; ARGB8888 wants it opaque.
+    const bool plain = format == SDL_PIXELFORMAT_RGB888;
+    const bool direct = plain || format == SDL_PIXELFORMAT_ARGB8888;
     const int outX0 = offX_ + x0 * scale_;
     const int outX1 = std::min(offX_ + x1 * scale_, s->w);
     if (outX1 <= outX0) return;
@@ -88,94 +99,63 @@ void SdlWindow::drawRows(int y0, int y1, int x0, int x1) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = y0; y < y1; ++y) {
         const Pixel* src = frame.row(y) + x0;
+        const uint32_t* line = src;
         if (scale_ == 1) {
-            for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i];
+            if (!plain) {
+                for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i];
+                line = rowBuffer_.data();
+            }
         } else {
-            for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i / scale_];
+            const uint32_t alpha = plain ? 0 : 0xFF000000u;
+            uint32_t* out = rowBuffer_.data();
+            const int whole = outW / scale_;
+            for (int i = 0; i < whole; ++i)
+                for (int k = 0; k < scale_; ++k) *out++ = alpha | src[i];
+            for (int i = whole * scale_; i < outW; ++i) *out++ = alpha | src[whole];
+            line = rowBuffer_.data();
         }
         for (int k = 0; k < scale_; ++k) {
             int outY = offY_ + y * scale_ + k;
             if (outY < 0 || outY >= s->h) continue;
             uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) +
                            size_t(outX0) * s->format->BytesPerPixel;
-            if (direct) std::memcpy(dst, rowBuffer_.data(), size_t(outW) * 4);
-            else SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, rowBuffer_.data(), outW * 4, s->format->format, dst, s->pitch);
+            if (direct) std::memcpy(dst, line, size_t(outW) * 4);
+            else SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, line, outW * 4, format, dst, s->pitch);
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
-// Where frame row y lies in the window surface, at frame column 0; nullptr when the row is off it.
-const uint32_t* SdlWindow::shownRow(SDL_Surface* s, int y) const {
-    const int outY = offY_ + y * scale_;
-    if (outY < 0 || outY >= s->h) return nullptr;
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch)) + offX_;
-}
-
 void SdlWindow::push() {
-    if (!window_ || (!changed_ && !full_)) return;
+    if (!window_ || (damage_.empty() && !full_)) return;
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     // The window manager may resize us at any time (fullscreen comes and goes asynchronously).
     if (s->w != surfaceW_ || s->h != surfaceH_) layout();
-    changed_ = false;
     const int fw = frame.width(), fh = frame.height();
-    // A 32-bit window surface is itself the record of what is shown; other formats keep a copy.
-    const bool direct = isDirect(s);
+    pushed_.clear();
+    ++pushCount_;
     if (full_ || shownW_ != fw || shownH_ != fh) {
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-        drawRows(0, fh, 0, fw);
+        drawRows(s, 0, fh, 0, fw);
         SDL_UpdateWindowSurface(window_);
-        if (direct) shown_ = Surface();
-        else shown_ = frame;
+        pushed_.push_back(Rect{0, 0, fw, fh});
         shownW_ = fw;
         shownH_ = fh;
         full_ = false;
+        damage_.clear();
         return;
     }
-    // The columns that reach the window surface.
-    const int visibleW = std::clamp((s->w - offX_ + scale_ - 1) / scale_, 0, fw);
-    // The changed columns of frame row y as [l, r); l == r when none changed.
-    auto changedSpan = [&](int y, int& l, int& r) {
-        const Pixel* a = frame.row(y);
-        l = r = 0;
-        if (!direct) {
-            const Pixel* b = shown_.row(y);
-            while (l < fw && a[l] == b[l]) ++l;
-            if (l == fw) return;
-            r = fw;
-            while (r > l && a[r - 1] == b[r - 1]) --r;
-            std::memcpy(shown_.row(y), a, size_t(fw) * sizeof(Pixel));
-            return;
-        }
-        const uint32_t* b = shownRow(s, y);
-        if (!b) return;
-        const size_t step = size_t(scale_);
-        while (l < visibleW && a[l] == (b[size_t(l) * step] & 0x00FFFFFFu)) ++l;
-        if (l == visibleW) return;
-        r = visibleW;
-        while (r > l && a[r - 1] == (b[size_t(r - 1) * step] & 0x00FFFFFFu)) --r;
-    };
-    // Bands of changed rows, each narrowed to the columns that changed in it.
+    // Only the changed parts, scaled, and only those are sent to the screen.
     std::vector<SDL_Rect> rects;
-    int y = 0;
-    while (y < fh) {
-        int l, r;
-        changedSpan(y, l, r);
-        if (l == r) {
-            ++y;
-            continue;
-        }
-        int start = y, left = l, right = r;
-        for (++y; y < fh; ++y) {
-            changedSpan(y, l, r);
-            if (l == r) break;
-            left = std::min(left, l);
-            right = std::max(right, r);
-        }
-        drawRows(start, y, left, right);
-        rects.push_back(SDL_Rect{offX_ + left * scale_, offY_ + start * scale_, (right - left) * scale_, (y - start) * scale_});
+    const Rect window{0, 0, s->w, s->h};
+    for (const Rect& d : damage_) {
+        drawRows(s, d.y, d.y + d.h, d.x, d.x + d.w);
+        const Rect out = Rect{offX_ + d.x * scale_, offY_ + d.y * scale_, d.w * scale_, d.h * scale_}.intersect(window);
+        if (!out.empty()) rects.push_back(SDL_Rect{out.x, out.y, out.w, out.h});
     }
+    pushed_ = damage_;
+    damage_.clear();
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 

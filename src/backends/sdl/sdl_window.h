@@ -1,6 +1,6 @@
 #pragma once
 // One SDL window that shows a frame of logical pixels at a whole-pixel scale through its window surface,
-// in software, drawing again only the rows that changed since the last time.
+// in software, drawing again and sending to the screen only the parts of the frame said to have changed.
 
 #include <cstdint>
 #include <string>
@@ -28,9 +28,14 @@ public:
 
     // What the window is to show, in logical pixels; push() puts it on the screen.
     Surface frame;
-    // Say so after changing frame; push() does nothing until the frame changed or the window was exposed.
-    void frameChanged() { changed_ = true; }
+    // Say so after changing frame, all of it or a part (in frame pixels); push() does nothing until the
+    // frame changed or the window was exposed, and then draws and sends only those parts.
+    void frameChanged() { frameChanged(Rect{0, 0, frame.width(), frame.height()}); }
+    void frameChanged(const Rect& part);
     void push();
+    // What the last push that sent anything sent, in frame pixels, and how many pushes sent anything.
+    const std::vector<Rect>& lastPushed() const { return pushed_; }
+    uint64_t pushCount() const { return pushCount_; }
     // The window surface was lost or exposed: draw all of it at the next push.
     void invalidate() { full_ = true; }
 
@@ -46,9 +51,7 @@ public:
 
 private:
     void layout();
-    void drawRows(int y0, int y1, int x0, int x1);
-    static bool isDirect(const SDL_Surface* s);
-    const uint32_t* shownRow(SDL_Surface* s, int y) const;
+    void drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1);
 
     SDL_Window* window_ = nullptr;
     uint32_t id_ = 0;
@@ -58,9 +61,10 @@ private:
     int surfaceW_ = 0, surfaceH_ = 0;  // the window surface the layout was made for
     bool fullscreen_ = false;
     bool full_ = true;
-    bool changed_ = true;
     int shownW_ = 0, shownH_ = 0;  // the frame size last drawn whole
-    Surface shown_;                 // what is shown, when the window surface is not 32-bit
+    std::vector<Rect> damage_;      // the changed parts of frame not yet pushed
+    std::vector<Rect> pushed_;
+    uint64_t pushCount_ = 0;
     std::vector<uint32_t> rowBuffer_;
 };
 

@@ -1,0 +1,189 @@
+// Drawing only what changed: where a surface was drawn on since a content it had, and the compositor that
+// composes (and so pushes) only the changed parts of a window, checked against composing it whole.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/compositor.h"
+#include "platform/headless_host.h"
+#include "player_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+Rect whole(const Surface& s) { return Rect{0, 0, s.width(), s.height()}; }
+
+TEST(SurfaceDamage, EachWriteNamesWhereItDrew) {
+    const Surface dot(2, 2, rgb(9, 9, 9));
+    struct Case {
+        const char* what;
+        std::function<void(Surface&)> write;
+        Rect expected;
+    };
+    const std::vector<Case> cases = {
+        {"fillRect", [](Surface& s) { s.fillRect(3, 2, 4, 5, 1); }, Rect{3, 2, 4, 5}},
+        {"fillRect clipped", [](Surface& s) { s.fillRect(-2, 18, 5, 9, 1); }, Rect{0, 18, 3, 2}},
+        {"set", [](Surface& s) { s.set(7, 8, 1); }, Rect{7, 8, 1, 1}},
+        {"draw", [&](Surface& s) { s.draw(dot, 5, 6); }, Rect{5, 6, 2, 2}},
+        {"blit", [&](Surface& s) { blit(s, 10, 11, 2, 2, dot, 0, 0, SRCPAINT); }, Rect{10, 11, 2, 2}},
+        {"fill", [](Surface& s) { s.fill(3); }, Rect{0, 0, 16, 20}},
+        {"two writes", [](Surface& s) { s.set(1, 1, 1), s.set(4, 3, 1); }, Rect{1, 1, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        Surface s(16, 20, rgb(1, 2, 3));
+        s.set(0, 0, 5);  // pixels of its own
+        const uint64_t shown = s.version();
+        EXPECT_EQ(s.damageSince(shown), Rect{}) << c.what;
+        c.write(s);
+        EXPECT_EQ(s.damageSince(shown), c.expected) << c.what;
+        EXPECT_EQ(s.damageSince(s.version()), Rect{}) << c.what;
+    }
+}
+
+TEST(SurfaceDamage, AStampOfAnotherContentMeansTheWholeSurface) {
+    Surface a(8, 8), b(8, 8);
+    const uint64_t ofA = a.version();
+    b.set(1, 1, 2);
+    EXPECT_EQ(b.damageSince(ofA), whole(b));  // another surface's stamp
+    // A copy carries the stamps of what it copied: asked from there, it names only later writes.
+    Surface copy = a;
+    copy.set(2, 3, 7);
+    EXPECT_EQ(copy.damageSince(ofA), (Rect{2, 3, 1, 1}));
+    // A resize starts a new picture; and a stamp from too many writes ago is forgotten.
+    Surface resized = a;
+    resized.resize(8, 8);
+    EXPECT_EQ(resized.damageSince(ofA), whole(resized));
+    for (int i = 0; i < 40; ++i) a.set(i % 8, 0, uint32_t(i));
+    EXPECT_EQ(a.damageSince(ofA), whole(a));
+}
+
+// A small window: the form's own surface, a picture box with a label on it, a label and an image on the form.
+struct Window {
+    Form form{"form"};
+    PictureBox box{"box"};
+    Label onBox{"onBox"};
+    Label label{"label"};
+    ImageBox image{"image"};
+    Window() {
+        form.setTwipsSize(200 * 15, 150 * 15);
+        form.addChild(label);
+        form.addChild(box);
+        form.addChild(image);
+        box.addChild(onBox);
+        box.setBounds(20, 10, 120, 80);
+        box.setBackColor(rgb(0, 0, 64));
+        onBox.setBounds(4, 4, 60, 20);
+        onBox.setCaption(u"あい");
+        label.setBounds(10, 95, 150, 20);
+        label.setCaption(u"ラベル");
+        image.setBounds(150, 10, 30, 30);
+    }
+};
+
+// Composes incrementally into a frame below a 7-row band (as the menu bar), then checks the frame against
+// the window composed whole, and returns what was drawn again.
+std::vector<Rect> composeAndCompare(Compositor& c, const Form& form, Surface& frame) {
+    constexpr int kTop = 7;
+    std::vector<Rect> drawn = c.compose(form, frame, kTop);
+    Surface fresh;
+    composeClient(form, fresh, kTop);
+    for (int y = kTop; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            if (frame.at(x, y) != fresh.at(x, y)) {
+                ADD_FAILURE() << "stale pixel at " << x << "," << y;
+                return drawn;
+            }
+    return drawn;
+}
+
+TEST(Compositor, FirstAllThenOnlyWhatChangedAndNothingWhenNothingDid) {
+    Window w;
+    Compositor c;
+    Surface frame;
+    EXPECT_EQ(composeAndCompare(c, w.form, frame), (std::vector<Rect>{Rect{0, 7, 194, 150 - 6 - 19}}));
+    EXPECT_TRUE(composeAndCompare(c, w.form, frame).empty());
+    EXPECT_TRUE(composeAndCompare(c, w.form, frame).empty());
+    c.invalidate();
+    EXPECT_EQ(composeAndCompare(c, w.form, frame).size(), 1u);
+}
+
+TEST(Compositor, EachKindOfChangeRedrawsItsPartOnly) {
+    Picture red = std::make_shared<const Surface>(Surface(5, 5, rgb(255, 0, 0)));
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> change;
+        int64_t mostArea;  // the changed part, at most
+    };
+    const std::vector<Case> cases = {
+        {"caption", [](Window& w) { w.label.setCaption(u"ラベル二"); }, 150 * 20},
+        {"colour", [](Window& w) { w.label.setForeColor(rgb(255, 0, 0)); }, 150 * 20},
+        {"made opaque without a setter", [](Window& w) { w.label.transparent = false; }, 150 * 20},
+        {"back colour without a setter",
+         [](Window& w) { w.label.transparent = false, w.label.backColor = rgb(1, 2, 3); }, 150 * 20},
+        {"moved", [](Window& w) { w.label.setLeft(30); }, 170 * 20},
+        {"hidden", [](Window& w) { w.label.setVisible(false); }, 150 * 20},
+        {"label on the box hidden", [](Window& w) { w.onBox.setVisible(false); }, 60 * 20},
+        {"a glyph printed into the box", [](Window& w) { w.box.Print(u"字"); }, 16 * 16},
+        {"a raster drawing refreshed",
+         [&](Window& w) {
+             blit(w.box.backBuffer(), 30, 40, 5, 5, *red, 0, 0, SRCCOPY);
+             w.box.Refresh();
+         },
+         5 * 5},
+        {"a raster drawing not yet refreshed",
+         [&](Window& w) { blit(w.box.backBuffer(), 30, 40, 5, 5, *red, 0, 0, SRCCOPY); }, 0},
+        {"the form's own surface drawn on", [](Window& w) { w.form.surface().fillRect(180, 100, 4, 4, 0); }, 16},
+        {"an image's picture", [&](Window& w) { w.image.setPicture(red); }, 30 * 30},
+        {"the box moved with its label", [](Window& w) { w.box.setLeft(25); }, 125 * 80},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Window w;
+        Compositor c;
+        Surface frame;
+        composeAndCompare(c, w.form, frame);
+        k.change(w);
+        const std::vector<Rect> drawn = composeAndCompare(c, w.form, frame);
+        int64_t area = 0;
+        for (const Rect& r : drawn) area += r.area();
+        EXPECT_LE(area, k.mostArea);
+        if (k.mostArea > 0) {
+            EXPECT_GT(area, 0);
+        }
+        EXPECT_TRUE(composeAndCompare(c, w.form, frame).empty());
+    }
+}
+
+class DamageInGame : public player_test::PlayerTest {};
+
+// The typewriter and the marker in the started game: one typed character is one small rectangle in the
+// text window, a marker blink the marker's own, and a tick that changes nothing draws nothing.
+TEST_F(DamageInGame, ATypedCharacterAndTheMarkerBlinkAreSmallRectangles) {
+    text(1, u"放課後の校舎");
+    f().NextScene();
+    Compositor c;
+    Surface frame;
+    composeAndCompare(c, f().Form, frame);
+    EXPECT_TRUE(composeAndCompare(c, f().Form, frame).empty());
+    for (int k = 0; k < 6; ++k) {
+        f().Timer1_Timer();
+        const std::vector<Rect> drawn = composeAndCompare(c, f().Form, frame);
+        ASSERT_EQ(drawn.size(), 1u) << k;
+        EXPECT_LE(drawn[0].w, 26) << k;
+        EXPECT_LE(drawn[0].h, 26) << k;
+    }
+    f().Timer1_Timer();  // the end of the line: the marker may blink from now on
+    ASSERT_EQ(f().CharPos, -1);
+    composeAndCompare(c, f().Form, frame);
+    const platform::Label& marker = f().Label1;
+    for (int k = 0; k < 2; ++k) {
+        f().Timer4_Timer();
+        const std::vector<Rect> drawn = composeAndCompare(c, f().Form, frame);
+        ASSERT_EQ(drawn.size(), 1u) << k;
+        EXPECT_LE(drawn[0].area(), int64_t(marker.width()) * marker.height()) << k;
+    }
+}
+
+}  // namespace
