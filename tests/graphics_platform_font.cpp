@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/font.h"
+#include "platform/text_language.h"
 
 using namespace platform;
 
@@ -85,6 +86,78 @@ TEST(Fonts, DrawingIsClippedAtEveryEdge) {
         for (int v = 0; v < 20; ++v)
             for (int u = 0; u < 20; ++u) ASSERT_EQ(small.at(u, v), large.at(u + 40, v + 40)) << x << "," << y;
     }
+}
+
+// The rows and columns a text's ink covers when drawn at (10, 10) on white: left, top, right, bottom (exclusive).
+struct Ink {
+    int left = 1000, top = 1000, right = -1, bottom = -1;
+    Surface pixels{80, 60, rgb(255, 255, 255)};
+};
+Ink inkOf(Font& font, std::u16string_view text) {
+    Ink ink;
+    font.draw(ink.pixels, 10, 10, text, rgb(0, 0, 0));
+    for (int y = 0; y < ink.pixels.height(); ++y)
+        for (int x = 0; x < ink.pixels.width(); ++x)
+            if (ink.pixels.at(x, y) != rgb(255, 255, 255)) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+bool samePixels(const Ink& a, const Ink& b) {
+    for (int y = 0; y < a.pixels.height(); ++y)
+        for (int x = 0; x < a.pixels.width(); ++x)
+            if (a.pixels.at(x, y) != b.pixels.at(x, y)) return false;
+    return true;
+}
+
+// Sets the text language for one test, and back to the original text after it.
+struct TextLanguageFor {
+    explicit TextLanguageFor(std::string_view tag) { setTextLanguage(tag); }
+    ~TextLanguageFor() { setTextLanguage(""); }
+};
+
+// ∑ (CP932 0x8794) is not in the IPA faces, which draw their empty box for it as for a character no font has.
+// It comes from the first font of the fallback list that has it (with the setup's fonts DejaVu Sans, which is
+// also the face of an English translation): the same glyph at the same pixel size, on the IPA face's baseline.
+TEST(Fonts, GlyphTheFaceLacksComesFromAnotherFontOnTheSameBaseline) {
+    auto font = gothic18();
+    const Ink sum = inkOf(*font, u"∑"), box = inkOf(*font, u"\u0378");
+    ASSERT_GT(box.right, box.left);  // the box, drawn: the comparison means something
+    EXPECT_FALSE(samePixels(sum, box));
+    EXPECT_GT(font->advance(U'∑'), 0);
+
+    TextLanguageFor english("en");
+    auto own = Font::get(FontSpec{u"ＭＳ ゴシック", 18.0});
+    const Ink native = inkOf(*own, u"∑");
+    const int down = font->ascent() - own->ascent();  // the IPA face's baseline below the other's
+    ASSERT_EQ(sum.right - sum.left, native.right - native.left);
+    ASSERT_EQ(sum.top, native.top + down);
+    for (int y = native.top; y < native.bottom; ++y)
+        for (int x = native.left; x < native.right; ++x)
+            ASSERT_EQ(sum.pixels.at(x, y + down), native.pixels.at(x, y)) << x << "," << y;
+}
+
+TEST(Fonts, TranslationIntoALatinScriptGetsAProportionalFace) {
+    const std::string ipaGothic = fontFileFor(u"ＭＳ ゴシック");
+    for (const char* tag : {"ja", "ja_JP.UTF-8", "zh", "ko"}) {
+        TextLanguageFor language(tag);
+        EXPECT_EQ(fontFileFor(u"ＭＳ ゴシック"), ipaGothic) << tag;
+        EXPECT_EQ(Font::get(FontSpec{u"ＭＳ ゴシック", 18.0})->advance(U'i'), 12) << tag;
+    }
+    for (const char* tag : {"en", "fr", "en_GB.UTF-8"}) {
+        TextLanguageFor language(tag);
+        EXPECT_NE(fontFileFor(u"ＭＳ ゴシック"), ipaGothic) << tag;
+        auto font = Font::get(FontSpec{u"ＭＳ ゴシック", 18.0});
+        EXPECT_EQ(font->pixelSize(), 24) << tag;
+        EXPECT_LT(font->advance(U'i'), font->advance(U'm')) << tag;
+        // Japanese left in a translation still draws, from the fallback fonts.
+        const Ink kana = inkOf(*font, u"あ"), box = inkOf(*font, u"\u0378");
+        EXPECT_GT(kana.right - kana.left, 12) << tag;
+        EXPECT_FALSE(samePixels(kana, box)) << tag;
+    }
+    EXPECT_EQ(fontFileFor(u"ＭＳ ゴシック"), ipaGothic);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.scale = options.scale;
     hostOptions.mute = options.mute;
     hostOptions.soundfont = options.soundfont;
+    hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
+    hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
     hostOptions.fullscreen = options.fullscreen;
     // Fontconfig reads its configuration while SDL connects to the display.
     platform::warmUpFonts();

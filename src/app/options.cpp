@@ -14,6 +14,8 @@ const char* usageText() {
            "  --scale N         draw every game pixel as N x N screen pixels (default: as large as fits)\n"
            "  --soundfont FILE  the General MIDI soundfont for the music\n"
            "  --mute            no sound\n"
+           "  --music-volume N  the music's volume, 0 (silent) to 100 (the default)\n"
+           "  --sound-volume N  the sound effects' volume, 0 (silent) to 100 (the default)\n"
            "  --headless --run FILE\n"
            "                    play without a window, obeying the commands in FILE (- for standard input)\n"
            "  --audio-out FILE  with --headless: write the sound of the run as a wave file\n"
@@ -32,6 +34,17 @@ const char* usageText() {
            "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n"
            "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n"
            "F12 or Alt+S: a screenshot (PNG) in the pictures folder's Morvane folder.\n";
+}
+
+std::optional<int> parseVolume(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n > 100) return std::nullopt;
+    return n;
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -55,6 +68,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (arg == "--watch") {
             o.watch = true;
+        } else if (arg == "--music-volume" || arg == "--sound-volume") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            const auto volume = parseVolume(v);
+            if (!volume) {
+                error = std::string(arg) + " needs a whole number from 0 to 100, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            (arg == "--music-volume" ? o.musicVolume : o.soundVolume) = *volume;
         } else if (arg == "--start" || arg == "--flags") {
             const char* v = value(argv[i]);
             if (!v) return std::nullopt;

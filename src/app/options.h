@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct Options {
     int scale = 0;           // --scale: 0 picks the largest whole factor that fits the screen
     std::string soundfont;   // --soundfont
     bool mute = false;       // --mute
+    int musicVolume = -1;    // --music-volume 0 ... 100; -1: not given (100)
+    int soundVolume = -1;    // --sound-volume 0 ... 100; -1: not given (100)
     bool fullscreen = false; // from the settings file only
     bool headless = false;   // --headless
     std::string runFile;     // --run (with --headless); "-" is standard input
@@ -29,5 +32,10 @@ struct Options {
 // Parses argv; on a bad command line returns nullopt and sets error to a message for the user.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usageText();
+
+// A volume: a whole number from 0 to 100.
+std::optional<int> parseVolume(std::string_view text);
+// The volume a setting stands for (not given: 100).
+inline int volumeOf(int setting) { return setting < 0 ? 100 : setting; }
 
 }  // namespace morvane

@@ -509,6 +509,7 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     }
 
     platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
+    host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
     frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
     int result = 0;

@@ -90,11 +90,17 @@ void applySettingsFile(const std::string& path, Options& options) {
         } else if (key == "soundfont") {
             if (e.value.empty()) bad(e.line, "soundfont needs a file; skipped");
             else if (options.soundfont.empty()) options.soundfont = e.value;
+        } else if (key == "music-volume" || key == "sound-volume") {
+            const auto volume = parseVolume(e.value);
+            int& slot = key == "music-volume" ? options.musicVolume : options.soundVolume;
+            if (!volume) bad(e.line, key + " is a whole number from 0 to 100, not \"" + e.value + "\"; skipped");
+            else if (slot < 0) slot = *volume;
         } else if (key == "text-hook") {
             if (e.value.empty()) bad(e.line, "text-hook needs stdout, clipboard or a file; skipped");
             else if (options.textHook.empty()) options.textHook = e.value;
         } else {
-            bad(e.line, "unknown setting \"" + key + "\"; skipped (scale, fullscreen, soundfont, mute, text-hook)");
+            bad(e.line, "unknown setting \"" + key +
+                            "\"; skipped (scale, fullscreen, soundfont, mute, music-volume, sound-volume, text-hook)");
         }
     }
     if (problems.empty()) return;

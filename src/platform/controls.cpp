@@ -111,6 +111,9 @@ void PictureBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedP
 void PictureBox::setPicture(Picture p) {
     picture_ = std::move(p);
     if (autoSize_ && picture_) {
+        // The box is painted from the picture below: what it showed need not be kept through the resize,
+        // which for a large picture would take one more surface of its size.
+        back_ = Surface();
         int off = clientOffset();
         setBounds(left(), top(), picture_->width() + 2 * off, picture_->height() + 2 * off);
     }

@@ -1,6 +1,7 @@
 // Picture files: told apart and checked by their content here, then decoded by the decoder of their kind
-// (picture_codecs.h): PNG by libpng, GIF by giflib, BMPs of packed colours by our own mask conversion, the
-// other BMPs by SDL's own reader and JPEG by SDL_image. Written as BMP by hand and as PNG through SDL_image.
+// (picture_codecs.h): PNG by libpng, GIF by giflib, uncompressed BMPs by our own reader straight from the
+// file, run-length BMPs by SDL's own reader and JPEG by SDL_image. Written as BMP by hand and as PNG through
+// SDL_image.
 
 #include "platform/picture.h"
 
@@ -156,6 +157,42 @@ std::vector<uint8_t> bmpHeader(int width, int height, int bits, int paletteEntri
     return out;
 }
 
+// The checks by content, then the decoder of the kind. Our own BMPs are read from the source as they are
+// decoded; every other kind is decoded from all its bytes in memory.
+Picture decodeFrom(codecs::ByteSource& source, std::string* error) {
+    auto fail = [error](const std::string& why) -> Picture {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (source.size() == 0) return fail("empty file");
+    const size_t headSize = size_t(std::min<uint64_t>(source.size(), 64));
+    const uint8_t* head = source.bytes(0, headSize);
+    if (!head) return fail("cannot read the file");
+    std::string why;
+    if (codecs::bmpIsOurs(head, headSize)) {
+        Picture picture = codecs::decodeBmp(source, why);
+        return picture ? picture : fail(why);
+    }
+    if (source.size() > uint64_t(INT32_MAX)) return fail("file too large");
+    const size_t size = size_t(source.size());
+    const uint8_t* data = source.bytes(0, size);
+    if (!data) return fail("cannot read the file");
+    Format format = formatOf(data, size);
+    if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
+    if (format.malformed) return fail(format.malformed);
+    if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
+        return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
+                    " pixels is too large");
+    Picture picture;
+    if (std::strcmp(format.type, "PNG") == 0)
+        picture = codecs::decodePng(data, size, why);
+    else if (std::strcmp(format.type, "GIF") == 0)
+        picture = codecs::decodeGif(data, size, why);
+    else
+        picture = codecs::decodeWithSdl(data, size, format.type, why);
+    return picture ? picture : fail(why);
+}
+
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -166,48 +203,42 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
-    auto fail = [error](const std::string& why) -> Picture {
-        if (error) *error = why;
-        return nullptr;
-    };
-    if (!data || size == 0) return fail("empty file");
-    if (size > size_t(INT32_MAX)) return fail("file too large");
-    Format format = formatOf(data, size);
-    if (!format.type) return fail("not a BMP, GIF, JPEG or PNG picture");
-    if (format.malformed) return fail(format.malformed);
-    if (format.width > kMaxPixels || format.height > kMaxPixels || format.width * format.height > kMaxPixels)
-        return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
-                    " pixels is too large");
+Picture codecs::loadOpenPicture(int fd, uint64_t size, const std::string& path, std::string* error) {
     std::string why;
     Picture picture;
-    if (std::strcmp(format.type, "PNG") == 0)
-        picture = codecs::decodePng(data, size, why);
-    else if (std::strcmp(format.type, "GIF") == 0)
-        picture = codecs::decodeGif(data, size, why);
-    else if (std::strcmp(format.type, "BMP") == 0 && codecs::bmpHasMaskedPixels(data, size))
-        picture = codecs::decodeMaskedBmp(data, size, why);
-    else
-        picture = codecs::decodeWithSdl(data, size, format.type, why);
-    return picture ? picture : fail(why);
-}
-
-Picture loadPictureFile(const std::string& utf8Name, std::string* error) {
-    if (utf8Name.empty()) {
-        if (error) *error = "no file name";
+    codecs::FileSource source(fd, size);
+    const size_t headSize = size_t(std::min<uint64_t>(size, 64));
+    const uint8_t* head = source.bytes(0, headSize);
+    // The picture cap is for files read whole into memory. A BMP that our reader takes is read a window at a
+    // time into its pixels, which kMaxPixels bounds, so a large background costs its pixels only.
+    if (head && codecs::bmpIsOurs(head, headSize)) {
+        picture = decodeFrom(source, &why);
+    } else if (size > kPictureCap.bytes) {
+        if (error) *error = overCapText(path, size, kPictureCap);
         return nullptr;
+    } else if (size == 0) {
+        // A file that says it is empty may still hold bytes (those under /proc do): read as it comes.
+        FileError readError;
+        std::optional<std::vector<uint8_t>> bytes = readFile(path, kPictureCap, &readError);
+        if (!bytes) {
+            if (error) *error = readError.text;
+            return nullptr;
+        }
+        picture = decodePicture(bytes->data(), bytes->size(), &why);
+    } else {
+        picture = decodeFrom(source, &why);
     }
-    std::string path = nativePath(utf8Name);
-    FileError readError;
-    std::optional<std::vector<uint8_t>> bytes = readFile(path, kPictureCap, &readError);
-    if (!bytes) {
-        if (error) *error = readError.missing ? "cannot read " + utf8Name : readError.text;
-        return nullptr;
-    }
-    std::string why;
-    Picture picture = decodePicture(bytes->data(), bytes->size(), &why);
     if (!picture && error) *error = path + ": " + why;
     return picture;
+}
+
+Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
+    if (!data || size == 0) {
+        if (error) *error = "empty file";
+        return nullptr;
+    }
+    codecs::MemorySource source(data, size);
+    return decodeFrom(source, error);
 }
 
 bool writeBmp24(const Surface& s, const std::string& path) {

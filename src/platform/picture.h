@@ -13,7 +13,8 @@ namespace platform {
 using Picture = std::shared_ptr<const Surface>;
 
 // Loads the file by exactly this name (relative names are looked up in the current directory, the name
-// case-insensitively); nullptr and a reason when it is missing or cannot be decoded.
+// case-insensitively); nullptr and a reason when it is missing or cannot be decoded. A file loaded before
+// and unchanged since gives the same picture, decoded once (picture_cache.h).
 Picture loadPictureFile(const std::string& utf8Name, std::string* error = nullptr);
 // Decodes a picture held in memory (BMP, GIF, JPEG, PNG, ...).
 Picture decodePicture(const uint8_t* data, size_t size, std::string* error = nullptr);

@@ -1,4 +1,6 @@
-// Fonts through fontconfig and FreeType. The original's Japanese faces map to the IPA fonts; glyphs are
+// Fonts through fontconfig and FreeType. The original's Japanese faces map to the IPA fonts, or for a
+// translation into a space-separated script to a proportional face fontconfig chooses for its language; a
+// glyph the face lacks comes from the next font of fontconfig's fallback list that has it. Glyphs are
 // rendered once per font and code point and kept as coverage bitmaps.
 
 #include "platform/font.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/text_language.h"
 
 namespace platform {
 namespace {
@@ -58,6 +62,31 @@ const char* familyFor(const std::u16string& faceName) {
     return "IPAGothic";
 }
 
+// What fontconfig is asked for: a family, and for a translation the language it must cover.
+struct FaceRequest {
+    std::string family;
+    std::string lang;  // fontconfig's form ("en", "pt-br"), or empty
+    std::string key() const { return lang.empty() ? family : family + ":lang=" + lang; }
+};
+
+// A language tag as fontconfig names languages: "en_GB.UTF-8" reads as "en-gb".
+std::string fontconfigLang(std::string_view tag) {
+    std::string lang(tag.substr(0, tag.find_first_of(".@")));
+    for (char& c : lang) c = c == '_' ? '-' : char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lang;
+}
+
+// The original's face, or for a translation laid out by spaces a proportional face of the same kind (the
+// Mincho faces and Times New Roman are serif) chosen for the language.
+FaceRequest requestFor(const std::u16string& faceName) {
+    const char* family = familyFor(faceName);
+    const std::string language = textLanguage();
+    if (laidOutAsOriginal(language)) return {family, ""};
+    const std::string_view f = family;
+    const bool serif = f == "serif" || f == "IPAMincho" || f == "IPAPMincho";
+    return {serif ? "serif" : "sans-serif", fontconfigLang(language)};
+}
+
 struct FaceFile {
     std::string path;
     int index = 0;
@@ -78,15 +107,20 @@ std::string installHint(const char* family) {
     return "";
 }
 
-FaceFile matchFamily(const char* family) {
+FaceFile matchFamily(const FaceRequest& request) {
     (void)fontconfigReady();
     static std::unordered_map<std::string, FaceFile> known;
-    auto it = known.find(family);
+    auto it = known.find(request.key());
     if (it != known.end()) return it->second;
+    const char* family = request.family.c_str();
+    // The generic families are whatever fontconfig makes of them: nothing to warn about.
+    const bool generic = request.family == "serif" || request.family == "sans-serif";
     FaceFile file;
     if (FcInit()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (!request.lang.empty())
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(request.lang.c_str()));
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -97,8 +131,7 @@ FaceFile matchFamily(const char* family) {
                 file.path = reinterpret_cast<const char*>(path);
             FcPatternGetInteger(match, FC_INDEX, 0, &file.index);
             FcChar8* got = nullptr;
-            if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
-                std::string(family) != "serif" &&
+            if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got && !generic &&
                 FcStrCmpIgnoreCase(got, reinterpret_cast<const FcChar8*>(family)) != 0)
                 diagnosticf("font %s is not installed%s; using %s", family, installHint(family).c_str(),
                             reinterpret_cast<const char*>(got));
@@ -106,8 +139,51 @@ FaceFile matchFamily(const char* family) {
         }
         FcPatternDestroy(pattern);
     }
-    if (file.path.empty()) diagnosticf("no font file found for %s%s", family, installHint(family).c_str());
-    known.emplace(family, file);
+    if (file.path.empty()) diagnosticf("no font file found for %s%s", request.key().c_str(), installHint(family).c_str());
+    known.emplace(request.key(), file);
+    return file;
+}
+
+// The first font of fontconfig's fallback list for the request that has a glyph for c, other than the file
+// skipped (the face that lacks it); an empty path when none has. Asked once per request and character.
+FaceFile fallbackFor(const FaceRequest& request, char32_t c, const std::string& skipped) {
+    static std::map<std::pair<std::string, char32_t>, FaceFile> known;
+    const auto key = std::make_pair(request.key(), c);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    FaceFile file;
+    if (fontconfigReady()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
+        if (!request.lang.empty())
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(request.lang.c_str()));
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, FcChar32(c));
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+            for (int i = 0; i < fonts->nfont && file.path.empty(); ++i) {
+                FcPattern* font = fonts->fonts[i];
+                FcCharSet* has = nullptr;
+                FcBool scalable = FcFalse;
+                FcChar8* path = nullptr;
+                if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c))
+                    continue;
+                // FreeType draws outlines only, as the main faces do.
+                if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+                if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+                if (skipped == reinterpret_cast<const char*>(path)) continue;
+                file.path = reinterpret_cast<const char*>(path);
+                FcPatternGetInteger(font, FC_INDEX, 0, &file.index);
+            }
+            FcFontSetDestroy(fonts);
+        }
+        FcPatternDestroy(pattern);
+    }
+    known.emplace(key, file);
     return file;
 }
 
@@ -138,6 +214,42 @@ char32_t nextCodePoint(std::u16string_view text, size_t& i) {
     return c;
 }
 
+// Font files are read through pread rather than mapped: a mapped file counts every page the kernel
+// maps around each glyph the game draws (64 KB at a time), 1.4 MB of a CJK font for one screen of text,
+// where FreeType itself keeps only the tables it needs.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 means it succeeded
+    const ssize_t got = ::pread(int(stream->descriptor.value), buffer, count, off_t(offset));
+    return got < 0 ? 0 : (unsigned long)got;
+}
+
+void closeFontFile(FT_Stream stream) {
+    ::close(int(stream->descriptor.value));
+    delete stream;
+}
+
+FT_Face openFace(FT_Library library, const FaceFile& file) {
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->descriptor.value = fd;
+    stream->size = (unsigned long)st.st_size;
+    stream->read = readFontFile;
+    stream->close = closeFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    // On failure FreeType has closed the stream (and so freed it) already.
+    if (FT_Open_Face(library, &args, file.index, &face) != 0) return nullptr;
+    return face;
+}
+
 // ---- Rendered glyphs -----------------------------------------------------------------------------
 
 struct Glyph {
@@ -149,9 +261,14 @@ struct Glyph {
     std::vector<uint8_t> coverage;  // width * height, 0 transparent .. 255 solid
 };
 
+// Characters worth looking for in other fonts: not the control codes, which no font draws.
+bool wantsFallback(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0); }
+
 class FreeTypeFont final : public Font {
 public:
-    FreeTypeFont(FT_Face face, const FontSpec& spec) : face_(face), spec_(spec), px_(pixelSizeFor(spec.points)) {
+    FreeTypeFont(FT_Face face, const FontSpec& spec, FaceRequest request, std::string path)
+        : face_(face), spec_(spec), request_(std::move(request)), path_(std::move(path)),
+          px_(pixelSizeFor(spec.points)) {
         FT_Set_Pixel_Sizes(face_, 0, FT_UInt(std::max(px_, 1)));
         // Ascent and descent straight from the face's design units at this size, rounded once; the size
         // metrics FreeType rounds outward would make a 24-pixel IPA font 25 pixels high.
@@ -161,7 +278,11 @@ public:
         if (lineHeight_ <= 0) lineHeight_ = px_;
         emboldenStrength_ = FT_Pos(std::lround(px_ * 64.0 / 24.0));
     }
-    ~FreeTypeFont() override { FT_Done_Face(face_); }
+    ~FreeTypeFont() override {
+        for (auto& [path, face] : fallbackFaces_)
+            if (face) FT_Done_Face(face);
+        FT_Done_Face(face_);
+    }
 
     int pixelSize() const override { return px_; }
     int lineHeight() const override { return lineHeight_; }
@@ -194,11 +315,32 @@ private:
         return glyphs_.emplace(c, render(c)).first->second;
     }
 
+    // The face of the next font that has c, opened at this font's size; nullptr when none has it.
+    FT_Face fallbackFace(char32_t c) {
+        const FaceFile file = fallbackFor(request_, c, path_);
+        if (file.path.empty()) return nullptr;
+        const std::string key = file.path + "#" + std::to_string(file.index);
+        for (const auto& [known, face] : fallbackFaces_)
+            if (known == key) return face;
+        FT_Face face = openFace(freeType(), file);
+        if (face) FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::max(px_, 1)));
+        fallbackFaces_.emplace_back(key, face);
+        return face;
+    }
+
     Glyph render(char32_t c) {
         Glyph g;
+        FT_Face face = face_;
         FT_UInt index = FT_Get_Char_Index(face_, c);
-        if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
-        FT_GlyphSlot slot = face_->glyph;
+        // A glyph the face lacks (∑ in the IPA fonts) would draw as its empty box: another font draws it, at
+        // the same pixel size and on this font's baseline.
+        if (index == 0 && wantsFallback(c))
+            if (FT_Face other = fallbackFace(c); other && FT_Get_Char_Index(other, c) != 0) {
+                face = other;
+                index = FT_Get_Char_Index(other, c);
+            }
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
         FT_Pos advance = slot->advance.x;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             // The IPA faces have no bold or italic: thicken and slant the outline, as the original's
@@ -256,11 +398,14 @@ private:
 
     FT_Face face_;
     FontSpec spec_;
+    FaceRequest request_;
+    std::string path_;  // the face's own file
     int px_;
     int ascent_ = 0;
     int lineHeight_ = 0;
     FT_Pos emboldenStrength_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::vector<std::pair<std::string, FT_Face>> fallbackFaces_;  // "path#index" -> face at px_
 };
 
 // Stands in when no face can be opened: measures plausibly and draws nothing, so the game runs on.
@@ -282,47 +427,12 @@ private:
     int px_;
 };
 
-// Font files are read through pread rather than mapped: a mapped file counts every page the kernel
-// maps around each glyph the game draws (64 KB at a time), 1.4 MB of a CJK font for one screen of text,
-// where FreeType itself keeps only the tables it needs.
-unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 means it succeeded
-    const ssize_t got = ::pread(int(stream->descriptor.value), buffer, count, off_t(offset));
-    return got < 0 ? 0 : (unsigned long)got;
-}
-
-void closeFontFile(FT_Stream stream) {
-    ::close(int(stream->descriptor.value));
-    delete stream;
-}
-
-FT_Face openFace(FT_Library library, const FaceFile& file) {
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto* stream = new FT_StreamRec{};
-    stream->descriptor.value = fd;
-    stream->size = (unsigned long)st.st_size;
-    stream->read = readFontFile;
-    stream->close = closeFontFile;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = stream;
-    FT_Face face = nullptr;
-    // On failure FreeType has closed the stream (and so freed it) already.
-    if (FT_Open_Face(library, &args, file.index, &face) != 0) return nullptr;
-    return face;
-}
-
 std::shared_ptr<Font> openFont(const FontSpec& spec) {
-    FaceFile file = matchFamily(familyFor(spec.name));
+    FaceRequest request = requestFor(spec.name);
+    FaceFile file = matchFamily(request);
     FT_Library library = freeType();
     if (FT_Face face = library && !file.path.empty() ? openFace(library, file) : nullptr)
-        return std::make_shared<FreeTypeFont>(face, spec);
+        return std::make_shared<FreeTypeFont>(face, spec, std::move(request), file.path);
     static OncePerKey reported;
     if (reported.first(file.path)) diagnostic("cannot open font file '" + file.path + "'; text will not be drawn");
     return std::make_shared<MissingFont>(spec);
@@ -331,18 +441,25 @@ std::shared_ptr<Font> openFont(const FontSpec& spec) {
 }  // namespace
 
 std::shared_ptr<Font> Font::get(const FontSpec& spec) {
-    // Few distinct specs exist (the controls' fonts), so a short list is the whole cache.
-    static std::vector<std::pair<FontSpec, std::shared_ptr<Font>>> cache;
-    for (const auto& [known, font] : cache)
-        if (known == spec) return font;
-    cache.emplace_back(spec, openFont(spec));
-    return cache.back().second;
+    // Few distinct specs exist (the controls' fonts), so a short list is the whole cache. The text language
+    // chooses the face too.
+    struct Known {
+        FontSpec spec;
+        std::string language;
+        std::shared_ptr<Font> font;
+    };
+    static std::vector<Known> cache;
+    const std::string language = textLanguage();
+    for (const Known& known : cache)
+        if (known.spec == spec && known.language == language) return known.font;
+    cache.push_back(Known{spec, language, openFont(spec)});
+    return cache.back().font;
 }
 
 void warmUpFonts() {
     std::thread([] { (void)fontconfigReady(); }).detach();
 }
 
-std::string fontFileFor(const std::u16string& faceName) { return matchFamily(familyFor(faceName)).path; }
+std::string fontFileFor(const std::u16string& faceName) { return matchFamily(requestFor(faceName)).path; }
 
 }  // namespace platform

@@ -507,6 +507,8 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     AudioOptions audio;
     audio.output = options.mute ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
     audio.soundfont = options.soundfont;
+    audio.musicVolume = options.musicVolume;
+    audio.soundVolume = options.soundVolume;
     audio.loadLater = true;  // open() starts it once the window is up
     impl_->audio = std::make_unique<AudioSystem>(audio);
 }

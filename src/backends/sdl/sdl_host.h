@@ -13,6 +13,8 @@ struct SdlHostOptions {
     int scale = 0;          // whole-pixel factor; 0 picks the largest that fits the usable screen
     bool mute = false;      // no audio device at all
     std::string soundfont;  // empty: search the usual places
+    int musicVolume = 100;  // 0 (silent) ... 100
+    int soundVolume = 100;
     bool fullscreen = false; // start full screen (Alt+Enter still switches)
 };
 
