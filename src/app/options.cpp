@@ -28,6 +28,9 @@ const char* usageText() {
            "                    pass every text the game shows on as it appears (FILE is appended to)\n"
            "  --text-hook-format json|plain\n"
            "                    one JSON object a line (the default) or the bare text\n"
+           "  --translation FILE.po|FILE.mo|none\n"
+           "                    show the game's text as translated in FILE (default: translations/LANG.po\n"
+           "                    of the game folder for the locale, LANG as gettext picks it); none: the original\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -134,6 +137,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                     return std::nullopt;
                 }
                 o.scale = int(n);
+            }
+        } else if (arg == "--translation") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            o.translation = v;
+            if (o.translation.empty()) {
+                error = "--translation needs a .po or .mo file, or none";
+                return std::nullopt;
             }
         } else {
             error = "unknown option \"" + std::string(arg) + "\"";

@@ -25,6 +25,8 @@ struct Options {
     bool watch = false;      // --watch: read the text script again whenever it is saved
     std::string textHook;    // --text-hook stdout|clipboard|FILE: every shown text passed on
     bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
+    // --translation FILE.po|FILE.mo|none; empty: translations/LANG.po of the game folder for the locale, if any.
+    std::string translation;
     bool help = false;
     bool version = false;
 };
