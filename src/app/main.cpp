@@ -18,7 +18,6 @@
 #include "app/runner.h"
 #include "app/settings_file.h"
 #include "app/start_options.h"
-#include "app/translation_option.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -46,7 +45,7 @@ struct StartupClock {
 // The game folder's paths, and where its flags go when the folder cannot hold them.
 morvane::GamePaths gamePaths(const std::string& folder, const std::string& programFolder) {
     morvane::GamePaths paths;
-    paths.programFolder = platform::fromUtf8(folder);
+    paths.programFolder = platform::fromPathBytes(folder);
     std::string note;
     paths.flagFallback = morvane::flagFallbackPath(folder, &note);
     if (!note.empty()) platform::diagnostic(note + "; the flags are kept in the game folder only");
@@ -69,10 +68,12 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     // Fontconfig reads its configuration while SDL connects to the display.
     platform::warmUpFonts();
     platform::SdlHost host(hostOptions);
+    // The window plays at the pace of the game's home system unless told otherwise.
+    host.loop().setTimerClock(
+        uint32_t(options.timerClockMicros < 0 ? morvane::kWindowTimerClockMicros : options.timerClockMicros));
     clock.mark("display");
     morvane::frmTextLoad form(host, paths);
     clock.mark("controls");
-    if (!morvane::useTranslation(host, options, platform::programFolder())) return 2;
     form.Form_Load();
     std::string startError;
     if (!morvane::applyStartOptions(form, options, startError)) {
@@ -124,8 +125,6 @@ int main(int argc, char** argv) {
     for (std::string* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
         if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
     }
-    if (!options->translation.empty() && options->translation != "none")
-        options->translation = std::filesystem::absolute(options->translation).string();
     if (!options->textHook.empty() && options->textHook != "stdout" && options->textHook != "clipboard")
         options->textHook = std::filesystem::absolute(options->textHook).string();
     // The executable's own folder, before a game folder takes its place.

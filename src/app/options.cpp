@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -28,15 +29,32 @@ const char* usageText() {
            "                    pass every text the game shows on as it appears (FILE is appended to)\n"
            "  --text-hook-format json|plain\n"
            "                    one JSON object a line (the default) or the bare text\n"
-           "  --translation FILE.po|FILE.mo|none\n"
-           "                    show the game's text as translated in FILE (default: translations/LANG.po\n"
-           "                    of the game folder for the locale, LANG as gettext picks it); none: the original\n"
+           "  --timer-clock MS|exact\n"
+           "                    the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\n"
+           "                    apart, as on the game's home system (default 15.625); exact: at the game's own\n"
+           "                    intervals (the default with --headless)\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
            "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n"
            "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n"
            "F12 or Alt+S: a screenshot (PNG) in the pictures folder's Morvane folder.\n";
+}
+
+std::optional<int> parseTimerClock(std::string_view text) {
+    if (text == "exact") return 0;
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (whole.empty() || whole.size() > 4 || !digits(whole) || fraction.size() > 3 || !digits(fraction) ||
+        (dot != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    long micros = 0;
+    for (char c : whole) micros = micros * 10 + (c - '0');
+    for (size_t k = 0; k < 3; ++k) micros = micros * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+    if (micros < 1000 || micros > 1000000) return std::nullopt;
+    return int(micros);
 }
 
 std::optional<int> parseVolume(std::string_view text) {
@@ -121,6 +139,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             if (arg == "--text-hook") o.textHook = v;
             else o.textHookPlain = given == "plain";
+        } else if (arg == "--timer-clock") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            const auto micros = parseTimerClock(v);
+            if (!micros) {
+                error = "--timer-clock is exact or a tick in milliseconds from 1 to 1000 (such as 15.625), not \"" +
+                        std::string(v) + "\"";
+                return std::nullopt;
+            }
+            o.timerClockMicros = *micros;
         } else if (arg == "--game" || arg == "--soundfont" || arg == "--run" || arg == "--audio-out" ||
                    arg == "--scale") {
             const char* v = value(argv[i]);
@@ -137,14 +165,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                     return std::nullopt;
                 }
                 o.scale = int(n);
-            }
-        } else if (arg == "--translation") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            o.translation = v;
-            if (o.translation.empty()) {
-                error = "--translation needs a .po or .mo file, or none";
-                return std::nullopt;
             }
         } else {
             error = "unknown option \"" + std::string(arg) + "\"";

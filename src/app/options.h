@@ -25,8 +25,9 @@ struct Options {
     bool watch = false;      // --watch: read the text script again whenever it is saved
     std::string textHook;    // --text-hook stdout|clipboard|FILE: every shown text passed on
     bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
-    // --translation FILE.po|FILE.mo|none; empty: translations/LANG.po of the game folder for the locale, if any.
-    std::string translation;
+    // --timer-clock MS|exact: the length of the clock tick the timers fire on, in microseconds; 0 for exact
+    // intervals; -1 for the host's own (the original system's 15.625 ms in the window, exact when headless).
+    int timerClockMicros = -1;
     bool help = false;
     bool version = false;
 };
@@ -39,5 +40,9 @@ const char* usageText();
 std::optional<int> parseVolume(std::string_view text);
 // The volume a setting stands for (not given: 100).
 inline int volumeOf(int setting) { return setting < 0 ? 100 : setting; }
+
+// "exact" (0) or a tick length in milliseconds from 1 to 1000, with at most three decimals ("15.625").
+std::optional<int> parseTimerClock(std::string_view text);
+inline constexpr int kWindowTimerClockMicros = 15625;
 
 }  // namespace morvane

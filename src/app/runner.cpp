@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "app/start_options.h"
-#include "app/translation_option.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/diagnostics.h"
@@ -511,11 +510,12 @@ int runHeadless(const Options& options, const GamePaths& paths) {
 
     platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
     host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
+    // Exact unless asked: the runner's scripts count in the game's own intervals.
+    host.loop().setTimerClock(uint32_t(std::max(options.timerClockMicros, 0)));
     frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
-    if (!useTranslation(host, options, platform::programFolder())) return 2;
     try {
         form.Form_Load();
         std::string startError;

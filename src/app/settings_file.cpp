@@ -98,9 +98,15 @@ void applySettingsFile(const std::string& path, Options& options) {
         } else if (key == "text-hook") {
             if (e.value.empty()) bad(e.line, "text-hook needs stdout, clipboard or a file; skipped");
             else if (options.textHook.empty()) options.textHook = e.value;
+        } else if (key == "timer-clock") {
+            const auto micros = parseTimerClock(e.value);
+            if (!micros)
+                bad(e.line, "timer-clock is exact or a tick in milliseconds from 1 to 1000, not \"" + e.value + "\"; skipped");
+            else if (options.timerClockMicros < 0) options.timerClockMicros = *micros;
         } else {
             bad(e.line, "unknown setting \"" + key +
-                            "\"; skipped (scale, fullscreen, soundfont, mute, music-volume, sound-volume, text-hook)");
+                            "\"; skipped (scale, fullscreen, soundfont, mute, music-volume, sound-volume, text-hook, "
+                            "timer-clock)");
         }
     }
     if (problems.empty()) return;

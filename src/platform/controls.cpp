@@ -21,7 +21,7 @@ void reportMissingPicture(const std::u16string& name, const std::string& why) {
 Picture loadNamedPicture(const std::u16string& name) {
     if (name.empty()) return nullptr;
     std::string why;
-    Picture p = loadPictureFile(toUtf8(name), &why);
+    Picture p = loadPictureFile(toPathBytes(name), &why);
     if (!p) reportMissingPicture(name, why.empty() ? "cannot be read" : why);
     return p;
 }
@@ -171,7 +171,7 @@ void ImageBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPic
 // ---- Timer ----
 
 void Timer::setEnabled(bool v) {
-    if (v && !enabled_) due = (loop_ ? loop_->now() : 0) + uint64_t(std::max(interval_, 0));
+    if (v && !enabled_) due = loop_ ? loop_->dueAfter(loop_->now(), interval_) : uint64_t(std::max(interval_, 0));
     enabled_ = v;
 }
 

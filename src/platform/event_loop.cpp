@@ -1,5 +1,6 @@
 #include "platform/event_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -24,6 +25,19 @@ void EventLoop::addTimer(Timer& t) {
 
 uint64_t EventLoop::now() const { return host_.nowMs(); }
 
+uint64_t EventLoop::dueAfter(uint64_t from, int intervalMs) const {
+    const uint64_t interval = uint64_t(std::max(intervalMs, 0));
+    if (tickMicros_ == 0) return from + interval;
+    // The system counts time in whole ticks: "now" is the last tick, and a timer's expiry is only
+    // looked at on a tick. A due time in whole milliseconds lies less than 1 ms past its tick, so the
+    // tick at or before it is the one it stands for.
+    const uint64_t tick = tickMicros_;
+    const uint64_t lastTick = from * 1000 / tick * tick;
+    const uint64_t expiry = lastTick + std::max<uint64_t>(interval, kMinTimerIntervalMs) * 1000;
+    const uint64_t firingTick = (expiry + tick - 1) / tick * tick;
+    return (firingTick + 999) / 1000;
+}
+
 uint64_t EventLoop::nextDue() const {
     uint64_t next = std::numeric_limits<uint64_t>::max();
     for (const Timer* t : timers_) {
@@ -41,7 +55,7 @@ void EventLoop::runDueTimers() {
         Timer* timer = timers_[i];
         if (!timer->enabled() || timer->interval() <= 0 || timer->due > t) continue;
         // A late timer fires once; missed ticks are not made up.
-        timer->due = t + uint64_t(timer->interval());
+        timer->due = dueAfter(t, timer->interval());
         if (timer->onTimer) timer->onTimer();
     }
 }

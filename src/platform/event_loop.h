@@ -54,6 +54,18 @@ public:
     void addTimer(Timer& t);
     const std::vector<Timer*>& timers() const { return timers_; }
 
+    // The clock the timers tick on. 0 (exact): a timer fires its interval after it was started or last
+    // fired. Else the ticks of a system clock this many microseconds long, counted from the host's clock
+    // zero, as the game's home system had them: an interval is raised to at least kMinTimerIntervalMs
+    // and counts from the last clock tick, and the timer fires on the first tick at or after that, so
+    // its period is a whole number of ticks.
+    void setTimerClock(uint32_t tickMicros) { tickMicros_ = tickMicros; }
+    uint32_t timerClock() const { return tickMicros_; }
+    static constexpr int kMinTimerIntervalMs = 10;
+    // When a timer of this interval, started or fired at the time from, is next due (in whole
+    // milliseconds: the first one at or after its clock tick).
+    uint64_t dueAfter(uint64_t from, int intervalMs) const;
+
     void post(const InputEvent& e) { queue_.push_back(e); }
     bool hasPending() const { return !queue_.empty(); }
 
@@ -86,6 +98,7 @@ public:
 
 private:
     Host& host_;
+    uint32_t tickMicros_ = 0;
     Form* main_ = nullptr;
     std::vector<Timer*> timers_;
     std::deque<InputEvent> queue_;

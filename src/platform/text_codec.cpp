@@ -1,4 +1,4 @@
-// UTF-16 <-> UTF-8: the game's strings towards the platform, which speaks UTF-8.
+// UTF-16 <-> UTF-8: the game's strings towards the platform, which speaks UTF-8, and paths as bytes.
 
 #include "platform/text_codec.h"
 
@@ -6,7 +6,9 @@
 
 namespace platform {
 
-std::string toUtf8(std::u16string_view text) {
+namespace {
+
+std::string encodeUtf8(std::u16string_view text, bool escapedBytes) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -15,6 +17,9 @@ std::string toUtf8(std::u16string_view text) {
             text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (escapedBytes && c >= 0xDC80 && c <= 0xDCFF) {
+            out.push_back(char(c - 0xDC00));
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
@@ -37,7 +42,7 @@ std::string toUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string fromUtf8(std::string_view text) {
+std::u16string decodeUtf8(std::string_view text, bool escapeBytes) {
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -63,7 +68,7 @@ std::u16string fromUtf8(std::string_view text) {
             if (c < 0x10000 || c > 0x10FFFF) len = 0;
         }
         if (len == 0) {
-            out.push_back(u'\uFFFD');
+            out.push_back(escapeBytes ? char16_t(0xDC00 + b) : u'\uFFFD');
             ++i;
             continue;
         }
@@ -78,5 +83,12 @@ std::u16string fromUtf8(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string toUtf8(std::u16string_view text) { return encodeUtf8(text, false); }
+std::u16string fromUtf8(std::string_view text) { return decodeUtf8(text, false); }
+std::string toPathBytes(std::u16string_view text) { return encodeUtf8(text, true); }
+std::u16string fromPathBytes(std::string_view bytes) { return decodeUtf8(bytes, true); }
 
 }  // namespace platform

@@ -22,4 +22,11 @@ std::optional<std::string> toCp932(std::u16string_view text, size_t* badIndex = 
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
 
+// A file path's bytes as the game's text and back. Linux paths are bytes: a folder unzip named from a
+// Japanese archive holds CP932 bytes that are no UTF-8. Each byte that is not part of valid UTF-8 stands
+// as an unpaired low surrogate U+DC80 ... U+DCFF, which toPathBytes turns back into that byte, so any
+// path comes back as the bytes it was.
+std::u16string fromPathBytes(std::string_view bytes);
+std::string toPathBytes(std::u16string_view text);
+
 }  // namespace platform

@@ -23,7 +23,7 @@ namespace {
 
 using platform::diagnostic;
 
-std::string native(const std::u16string& path) { return platform::nativePath(platform::toUtf8(path)); }
+std::string native(const std::u16string& path) { return platform::nativePath(platform::toPathBytes(path)); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void frmTextLoad::LoadFlags() {
         folderTime = st.st_mtim;
         platform::ByteFile file(path);  // creates a missing file, as the original did
         // The save replaces the file through a temporary beside it, so the folder itself must be writable.
-        const std::string folder = platform::toUtf8(programFolderText());
+        const std::string folder = platform::toPathBytes(programFolderText());
         if (!fallback.empty() && (!file.writable() || ::access(folder.c_str(), W_OK) != 0)) {
             paths_.flagsInFallback = true;
             diagnostic("the game folder " + folder + " cannot be written; the flags are kept in " + fallback);

@@ -20,7 +20,8 @@ void attachToHost(frmTextLoad& form) {
 }
 
 void frmTextLoad::mciSendStringA(const std::u16string& command) {
-    ApiResult = host_.media().SendString(platform::toUtf8(command));
+    // The command names its file by the game folder's path: its bytes go through as they are.
+    ApiResult = host_.media().SendString(platform::toPathBytes(command));
 }
 
 void frmTextLoad::DoEvents() { host_.loop().DoEvents(); }
