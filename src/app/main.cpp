@@ -18,6 +18,7 @@
 #include "app/runner.h"
 #include "app/settings_file.h"
 #include "app/start_options.h"
+#include "app/translation_option.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -74,6 +75,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     clock.mark("display");
     morvane::frmTextLoad form(host, paths);
     clock.mark("controls");
+    if (!morvane::useTranslation(host, options, platform::programFolder())) return 2;
     form.Form_Load();
     std::string startError;
     if (!morvane::applyStartOptions(form, options, startError)) {
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
     for (std::string* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
         if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
     }
+    if (!options->translation.empty() && options->translation != "none")
+        options->translation = std::filesystem::absolute(options->translation).string();
     if (!options->textHook.empty() && options->textHook != "stdout" && options->textHook != "clipboard")
         options->textHook = std::filesystem::absolute(options->textHook).string();
     // The executable's own folder, before a game folder takes its place.

@@ -29,6 +29,9 @@ const char* usageText() {
            "                    pass every text the game shows on as it appears (FILE is appended to)\n"
            "  --text-hook-format json|plain\n"
            "                    one JSON object a line (the default) or the bare text\n"
+           "  --translation FILE.po|FILE.mo|none\n"
+           "                    show the game's text as translated in FILE (default: translations/LANG.po\n"
+           "                    of the game folder for the locale, LANG as gettext picks it); none: the original\n"
            "  --timer-clock MS|exact\n"
            "                    the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\n"
            "                    apart, as on the game's home system (default 15.625); exact: at the game's own\n"
@@ -165,6 +168,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                     return std::nullopt;
                 }
                 o.scale = int(n);
+            }
+        } else if (arg == "--translation") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            o.translation = v;
+            if (o.translation.empty()) {
+                error = "--translation needs a .po or .mo file, or none";
+                return std::nullopt;
             }
         } else {
             error = "unknown option \"" + std::string(arg) + "\"";

@@ -25,6 +25,8 @@ struct Options {
     bool watch = false;      // --watch: read the text script again whenever it is saved
     std::string textHook;    // --text-hook stdout|clipboard|FILE: every shown text passed on
     bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
+    // --translation FILE.po|FILE.mo|none; empty: translations/LANG.po of the game folder for the locale, if any.
+    std::string translation;
     // --timer-clock MS|exact: the length of the clock tick the timers fire on, in microseconds; 0 for exact
     // intervals; -1 for the host's own (the original system's 15.625 ms in the window, exact when headless).
     int timerClockMicros = -1;

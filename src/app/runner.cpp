@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/start_options.h"
+#include "app/translation_option.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/diagnostics.h"
@@ -516,6 +517,7 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
+    if (!useTranslation(host, options, platform::programFolder())) return 2;
     try {
         form.Form_Load();
         std::string startError;

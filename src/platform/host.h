@@ -15,6 +15,7 @@ namespace platform {
 class AudioSystem;
 class MediaControl;
 class TextHook;
+class Translation;
 struct ShownText;
 
 struct ScreenInfo {
@@ -58,6 +59,9 @@ public:
     // Every text the game shows, once, whole: passed to the text hook when one is set.
     void showText(const ShownText& shown);
     void setTextHook(std::unique_ptr<TextHook> hook);
+    // The translation the shown text is looked up in (--translation); nullptr for the original text.
+    const Translation* translation() const { return translation_.get(); }
+    void setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
     // Puts UTF-8 text on the system clipboard; a host without one ignores it.
     virtual void setClipboardText(const std::string& utf8) { (void)utf8; }
     // What the main window shows, for the screenshot key: by default the main form's client area.
@@ -80,6 +84,7 @@ protected:
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
     std::unique_ptr<TextHook> textHook_;
+    std::shared_ptr<const Translation> translation_;
 };
 
 }  // namespace platform

@@ -34,8 +34,15 @@ std::string textHookLine(const ShownText& shown, TextHookFormat format) {
         out += ", \"choices\": [";
         for (size_t n = 0; n < shown.choices.size(); ++n) out += (n ? ", " : "") + jsonString(shown.choices[n]);
         out += "]";
+        if (shown.hasOriginal) {
+            out += ", \"original\": [";
+            for (size_t n = 0; n < shown.originalChoices.size(); ++n)
+                out += (n ? ", " : "") + jsonString(shown.originalChoices[n]);
+            out += "]";
+        }
     } else {
         out += ", \"text\": " + jsonString(shown.text);
+        if (shown.hasOriginal) out += ", \"original\": " + jsonString(shown.original);
     }
     return out + "}\n";
 }

@@ -19,6 +19,10 @@ struct ShownText {
     std::string label;
     std::string text;                  // UTF-8; empty for choices
     std::vector<std::string> choices;  // the captions offered, for kind "choices"
+    // With a translation in use: the original beside what is shown (the text, or the captions).
+    bool hasOriginal = false;
+    std::string original{};
+    std::vector<std::string> originalChoices{};
 };
 
 // The line written for a shown text, with its newline. Plain gives the text, or each choice on a line.

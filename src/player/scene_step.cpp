@@ -9,6 +9,7 @@
 #include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
+#include "player/shown_text.h"
 #include "scenario/number_text.h"
 #include "shell/frmTextLoad.h"
 
@@ -32,20 +33,13 @@ SpritePlace spritePlace(std::u16string_view chr) {
     return {std::move(parts.caption), parts.hasBar ? toInteger(parts.target) : std::optional<int16_t>(0)};
 }
 
-// The label of the passage that holds record n: a jump to a label lands one past the record that carries
-// it, so the passage is named by the nearest labelled record before n ("" before the first label).
-std::u16string passageLabel(const frmTextLoad& form, int16_t n) {
-    for (int16_t k = int16_t(n - 1); k >= 1; --k)
-        if (!form.SceneTable(k).Label.empty()) return form.SceneTable(k).Label;
-    return u"";
-}
-
 // What the text hook gets for a text or the choices of the record at n.
-platform::ShownText shownOfRecord(const frmTextLoad& form, const char* kind, int16_t n) {
+platform::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) {
     platform::ShownText shown;
     shown.kind = kind;
     shown.record = n;
-    shown.label = platform::toUtf8(passageLabel(form, n));
+    shown.label = platform::toUtf8(passageLabel(form.SceneTable, n));
+    shown.hasOriginal = form.host().translation() != nullptr;
     return shown;
 }
 
@@ -133,14 +127,17 @@ void frmTextLoad::NextScene() {
         // Mended: a missing choice is not offered; its empty label would jump to the first record
         // without a label. It stays disabled, so a click on its place does nothing while choices show.
         for (int n = 0; n < 3; ++n) labels[n]->setEnabled(!choices[n]->empty());
+        platform::ShownText shown = shownOfRecord(*this, "choices", Snum);
         for (int n = 0; n < 3; ++n) {
             ChoiceParts parts = splitAtBar(*choices[n]);
             *targets[n] = std::move(parts.target);
-            labels[n]->setCaption(std::move(parts.caption));
+            std::u16string caption = translated(host_, choiceContext(SceneTable, Snum, n + 1), parts.caption);
+            if (labels[n]->enabled()) {
+                shown.choices.push_back(platform::toUtf8(caption));
+                if (shown.hasOriginal) shown.originalChoices.push_back(platform::toUtf8(parts.caption));
+            }
+            labels[n]->setCaption(std::move(caption));
         }
-        platform::ShownText shown = shownOfRecord(*this, "choices", Snum);
-        for (platform::Label* label : labels)
-            if (label->enabled()) shown.choices.push_back(platform::toUtf8(label->caption()));
         host_.showText(shown);
         ChoiceWait = -1;
     } else {
@@ -179,10 +176,11 @@ void frmTextLoad::NextScene() {
     if (SceneTable(Snum).TextOn == -1 && ChoiceWait != -1) {
         // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
         platform::ShownText shown = shownOfRecord(*this, "text", Snum);
-        shown.text = platform::toUtf8(SceneTable(Snum).Text);
+        shown.text = platform::toUtf8(recordText(Snum));
+        if (shown.hasOriginal) shown.original = platform::toUtf8(SceneTable(Snum).Text);
         host_.showText(shown);
         if (mnuTxtSpeed.checked)
-            Label5.setCaption(SceneTable(Snum).Text);
+            Label5.setCaption(recordText(Snum));
         else
             CharPos = 1;
     }

@@ -88,7 +88,7 @@ void frmTextLoad::Timer1_Timer() {
     // differs from what TypingPos would give and starts TypingPos there.
     if (CharPos != std::min(TypingPos, kCharPosCap)) TypingPos = CharPos;
 
-    const std::u16string& text = SceneTable(Snum - 1).Text;
+    const std::u16string& text = recordText(int16_t(Snum - 1));
     if (size_t(TypingPos) > text.size()) {
         CharPos = -1;
         TypingPos = 0;
@@ -130,7 +130,7 @@ void frmTextLoad::mnuTxtSpeed_Click() {
         Picture1.Cls();
         if (!offersChoices(SceneTable(Snum))) {
             Label5.setEnabled(true);
-            Label5.setCaption(SceneTable(Snum - 1).Text);
+            Label5.setCaption(recordText(int16_t(Snum - 1)));
         }
     } else {
         // Instant text -> typed text, from the first character again.

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/text_codec.h"
 #include "platform/text_hook.h"
+#include "player/shown_text.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {
@@ -65,20 +66,43 @@ void printShadowed(platform::PictureBox& view, std::u16string_view text, int y1,
     view.Print(text);
 }
 
-// A staff-roll page for the text hook: its lines without their alignment blanks, one a line.
+std::u16string_view withoutBlanks(std::u16string_view line) {
+    const size_t first = line.find_first_not_of(u" \u3000");
+    if (first == std::u16string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(u" \u3000") + 1 - first);
+}
+
+// A staff-roll page for the text hook: its lines as shown without their alignment blanks, one a line.
 void showPage(platform::Host& host, const StaffRollPage& page, bool secondName) {
-    std::string text;
+    platform::ShownText shown{"credits", std::nullopt, "", "", {}};
+    shown.hasOriginal = host.translation() != nullptr;
     for (std::u16string_view line : {page.caption, page.firstName, secondName ? page.secondName : u""}) {
-        const size_t first = line.find_first_not_of(u" \u3000");
-        if (first == std::u16string_view::npos) continue;
-        line = line.substr(first, line.find_last_not_of(u" \u3000") + 1 - first);
-        if (!text.empty()) text += '\n';
-        text += platform::toUtf8(std::u16string(line));
+        line = withoutBlanks(line);
+        if (line.empty()) continue;
+        if (!shown.text.empty()) shown.text += '\n';
+        shown.text += platform::toUtf8(withoutBlanks(translatedStaffLine(host, line)));
+        if (shown.hasOriginal) {
+            if (!shown.original.empty()) shown.original += '\n';
+            shown.original += platform::toUtf8(line);
+        }
     }
-    host.showText({"credits", std::nullopt, "", std::move(text), {}});
+    host.showText(shown);
+}
+
+// A page's line, translated, printed as printShadowed does.
+void printLine(platform::Host& host, platform::PictureBox& view, std::u16string_view line, Rows rows) {
+    printShadowed(view, translatedStaffLine(host, line), rows.shadow, rows.text);
 }
 
 }  // namespace
+
+std::vector<std::u16string> staffRollLines() {
+    std::vector<std::u16string> out;
+    for (const StaffRollPage& page : kStaffRoll)
+        for (std::u16string_view line : {page.caption, page.firstName, page.secondName})
+            if (!withoutBlanks(line).empty()) out.emplace_back(withoutBlanks(line));
+    return out;
+}
 
 void frmTextLoad::ResetGame() {
     // Mended: the reset read the text script "3rd.scn" from the current directory only. Where there is
@@ -123,8 +147,8 @@ void frmTextLoad::StartEnding() {
     const StaffRollPage& page = kStaffRoll[0];
     // The load refills the back buffer itself; page 0 has no Cls.
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
-    printShadowed(MainPicture, page.caption, kRoleRows.shadow, kRoleRows.text);
-    printShadowed(MainPicture, page.firstName, kFirstPageNameRows.shadow, kFirstPageNameRows.text);
+    printLine(host_, MainPicture, page.caption, kRoleRows);
+    printLine(host_, MainPicture, page.firstName, kFirstPageNameRows);
     showPage(host_, page, false);
     // The end marker hid the text window; the full-size scene view still covers it.
     Picture1.setVisible(true);
@@ -142,9 +166,9 @@ void frmTextLoad::Timer5_Timer() {
     const StaffRollPage& page = kStaffRoll[size_t(CreditNo)];
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
     MainPicture.Cls();
-    printShadowed(MainPicture, page.caption, kRoleRows.shadow, kRoleRows.text);
-    printShadowed(MainPicture, page.firstName, kFirstNameRows.shadow, kFirstNameRows.text);
-    printShadowed(MainPicture, page.secondName, kSecondNameRows.shadow, kSecondNameRows.text);
+    printLine(host_, MainPicture, page.caption, kRoleRows);
+    printLine(host_, MainPicture, page.firstName, kFirstNameRows);
+    printLine(host_, MainPicture, page.secondName, kSecondNameRows);
     showPage(host_, page, true);
     CreditNo += 1;
     if (CreditNo > 9) {

@@ -6,6 +6,7 @@
 #include "graphics/dither_cells.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
+#include "player/shown_text.h"
 #include "shell/assets.h"
 #include "shell/frmTextLoad.h"
 #include "shell/platform_access.h"
@@ -182,6 +183,19 @@ void frmTextLoad::connectHandlers() {
 }
 
 void frmTextLoad::Form_Load() {
+    translateWindowTexts(*this);
+    placeControls();
+
+    // The game itself: pictures end in .quv, the saved flags and the scenario are read, the story starts at
+    // record 1, and the opening runs.
+    PicExt = u".quv";
+    LoadFlags();
+    LoadScenario();
+    Snum = 1;
+    Timer3.setEnabled(true);
+}
+
+void frmTextLoad::placeControls() {
     const platform::ScreenInfo screen = host_.screen();
     const int screenWidth = screen.widthPx * screen.twipsPerPixelX;
     const int screenHeight = screen.heightPx * screen.twipsPerPixelY;
@@ -207,14 +221,6 @@ void frmTextLoad::Form_Load() {
     Label3.setBounds(0, 48, Picture1.width(), Label3.height());
     Label4.setBounds(0, 80, Picture1.width(), Label4.height());
     Label5.setBounds(0, 0, Picture1.width(), Picture1.height());
-
-    // The game itself: pictures end in .quv, the saved flags and the scenario are read, the story starts at
-    // record 1, and the opening runs.
-    PicExt = u".quv";
-    LoadFlags();
-    LoadScenario();
-    Snum = 1;
-    Timer3.setEnabled(true);
 }
 
 }  // namespace morvane

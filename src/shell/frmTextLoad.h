@@ -106,6 +106,8 @@ public:
 
     // ---- Main window and start-up (shell/form_load.cpp) ----
     void Form_Load();
+    // The window and its controls placed and sized as Form_Load leaves them (po-check measures the text window).
+    void placeControls();
 
     // ---- Scenario data (scenario/form_scenario.cpp) ----
     // One past the first record from 1 whose label is aString, and Snum with it. When none carries it, Snum
@@ -126,6 +128,9 @@ public:
     // ---- Text window (player/text_window.cpp) ----
     void Timer1_Timer();
     void Timer4_Timer();
+    // The text of record n as shown: its translation when a translation holds one, else the record's own text
+    // (player/shown_text.cpp). Valid until the next call.
+    const std::u16string& recordText(int16_t n);
     void mnuTxtSpeed_Click();
     void Label2_Click();
     void Label3_Click();
@@ -205,6 +210,9 @@ private:
 
     platform::Host& host_;
     GamePaths paths_;
+    // recordText's last answer, and the original it was made from.
+    int16_t shownTextRecord_ = -1;
+    std::u16string shownTextOriginal_, shownText_;
 };
 
 }  // namespace morvane

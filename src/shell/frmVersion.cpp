@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "player/shown_text.h"
 #include "shell/assets.h"
 
 namespace morvane {
@@ -65,6 +66,7 @@ frmVersion::frmVersion(platform::Host& host) : host_(host) {
     int neededClient = Command1.top() + Command1.height() + 8;
     int outerPx = std::max(px(2400), neededClient + 2 * platform::Form::kFrame + platform::Form::kCaption);
     Form.setTwipsSize(4770, outerPx * 15);
+    translateAboutTexts(*this, host_);
 }
 
 void frmVersion::Command1_Click() { host_.unloadForm(Form); }

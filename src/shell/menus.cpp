@@ -3,6 +3,7 @@
 #include "platform/host.h"
 #include "platform/text_codec.h"
 #include "platform/text_hook.h"
+#include "player/shown_text.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 
@@ -16,10 +17,17 @@ constexpr int kNoticeStyle = 38;
 
 // The notice box, for the text hook and then on screen.
 int showNotice(platform::Host& host) {
-    host.showText({"notice", std::nullopt, "", platform::toUtf8(kNoticeText), {}});
-    return host.MsgBox(kNoticeText, kNoticeTitle, kNoticeStyle);
+    const std::u16string text = translated(host, kNoticeContext, kNoticeText);
+    platform::ShownText shown{"notice", std::nullopt, "", platform::toUtf8(text), {}};
+    shown.hasOriginal = host.translation() != nullptr;
+    if (shown.hasOriginal) shown.original = platform::toUtf8(kNoticeText);
+    host.showText(shown);
+    return host.MsgBox(text, translated(host, kNoticeTitleContext, kNoticeTitle), kNoticeStyle);
 }
 }  // namespace
+
+const std::u16string& noticeText() { return kNoticeText; }
+const std::u16string& noticeTitle() { return kNoticeTitle; }
 
 // Mended: the original ended with success whether or not the flags were written; a failed save ends the
 // program with status 1 (after the same notice and the same closing of the sound).

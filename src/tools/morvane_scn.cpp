@@ -1,4 +1,5 @@
-// morvane-scn: the scenario tools for authors. compile, decompile, dump, flags and check.
+// morvane-scn: the scenario tools for authors. compile, decompile, dump, flags and check; for translators
+// po-extract and po-check.
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "platform/diagnostics.h"
 #include "tools/scn_story.h"
 #include "tools/scn_tools.h"
+#include "tools/scn_translation.h"
 
 namespace {
 
@@ -27,6 +29,11 @@ const char* kUsage =
     "                                 every end marker the story can reach, with the fewest choices to it\n"
     "  graph GAME_DIR [-o FILE.dot|FILE.svg]\n"
     "                                 the story as a graph (DOT; SVG through Graphviz's dot)\n"
+    "  po-extract GAME_DIR [-o FILE.pot]\n"
+    "                                 the gettext template of every text the game shows (standard output\n"
+    "                                 by default)\n"
+    "  po-check GAME_DIR FILE.po      a translation's syntax errors, entries not in the game, untranslated\n"
+    "                                 and fuzzy entries, and texts that overflow the text window\n"
     "exit status: 0 fine, 1 an error was found or a file could not be used, 2 wrong usage\n";
 
 int usage(const std::string& problem) {
@@ -125,6 +132,25 @@ int main(int argc, char** argv) {
         }
         if (dir.empty()) return usage("graph takes a GAME_DIR");
         return scn::graphCommand(dir, output);
+    }
+    if (command == "po-extract") {
+        std::string dir, output;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "-o") {
+                if (i + 1 >= args.size()) return usage("-o needs a file name");
+                output = args[++i];
+            } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
+                dir = args[i];
+            } else {
+                return usage("unexpected argument \"" + args[i] + "\" for po-extract");
+            }
+        }
+        if (dir.empty()) return usage("po-extract takes a GAME_DIR");
+        return scn::poExtractCommand(dir, output);
+    }
+    if (command == "po-check") {
+        if (args.size() != 2) return usage("po-check takes GAME_DIR and FILE.po");
+        return scn::poCheckCommand(args[0], args[1]);
     }
     return usage("unknown command \"" + command + "\"");
 }

@@ -1,0 +1,107 @@
+#include "player/shown_text.h"
+
+#include "platform/headless_host.h"
+#include "platform/host.h"
+#include "platform/text_codec.h"
+#include "platform/translation.h"
+#include "shell/frmTextLoad.h"
+#include "shell/frmVersion.h"
+
+namespace morvane {
+
+namespace {
+
+// The captions of the menu bar, menus before their items, in the bar's order.
+std::vector<std::u16string*> menuCaptions(frmTextLoad& form) {
+    std::vector<std::u16string*> out;
+    for (platform::Menu* menu : {&form.morvane, &form.settei, &form.mnuHelp}) {
+        out.push_back(&menu->caption);
+        for (platform::MenuItem* item : menu->items)
+            if (!item->isSeparator()) out.push_back(&item->caption);
+    }
+    return out;
+}
+
+std::vector<platform::Label*> aboutLabels(frmVersion& about) { return {&about.Label1, &about.Label2, &about.Label3}; }
+
+}  // namespace
+
+std::u16string passageLabel(const SceneTableArray& table, int16_t n) {
+    for (int16_t k = int16_t(n - 1); k >= 1; --k)
+        if (!table(k).Label.empty()) return table(k).Label;
+    return u"";
+}
+
+std::string recordContext(const SceneTableArray& table, int16_t n) {
+    const std::u16string label = passageLabel(table, n);
+    return "record " + std::to_string(n) + (label.empty() ? "" : " · " + platform::toUtf8(label));
+}
+
+std::string choiceContext(const SceneTableArray& table, int16_t n, int choice) {
+    return recordContext(table, n) + " · choice " + std::to_string(choice);
+}
+
+std::u16string translated(const platform::Host& host, std::string_view context, std::u16string_view original) {
+    const platform::Translation* translation = host.translation();
+    if (!translation || original.empty()) return std::u16string(original);
+    return translation->shown(context, original);
+}
+
+const std::u16string& frmTextLoad::recordText(int16_t n) {
+    const std::u16string& original = SceneTable(n).Text;
+    if (!host_.translation()) return original;
+    if (n != shownTextRecord_ || original != shownTextOriginal_) {
+        shownTextRecord_ = n;
+        shownTextOriginal_ = original;
+        shownText_ = translated(host_, recordContext(SceneTable, n), original);
+    }
+    return shownText_;
+}
+
+void translateWindowTexts(frmTextLoad& form) {
+    const platform::Host& host = form.host();
+    if (!host.translation()) return;
+    form.Form.caption = translated(host, kWindowTitleContext, form.Form.caption);
+    for (std::u16string* caption : menuCaptions(form)) *caption = translated(host, kMenuContext, *caption);
+}
+
+void translateAboutTexts(frmVersion& about, const platform::Host& host) {
+    if (!host.translation()) return;
+    about.Form.caption = translated(host, kAboutContext, about.Form.caption);
+    about.Command1.setCaption(translated(host, kAboutContext, about.Command1.caption()));
+    for (platform::Label* label : aboutLabels(about))
+        label->setCaption(translated(host, kAboutContext, label->caption()));
+}
+
+std::u16string translatedStaffLine(const platform::Host& host, std::u16string_view line) {
+    const size_t first = line.find_first_not_of(u" \u3000");
+    if (first == std::u16string_view::npos || !host.translation()) return std::u16string(line);
+    const size_t last = line.find_last_not_of(u" \u3000");
+    return std::u16string(line.substr(0, first)) +
+           translated(host, kStaffRollContext, line.substr(first, last + 1 - first));
+}
+
+std::vector<FixedText> fixedTexts() {
+    std::vector<FixedText> out;
+    auto add = [&](std::string_view context, const std::u16string& text) {
+        if (text.empty()) return;
+        for (const FixedText& have : out)
+            if (have.context == context && have.text == text) return;
+        out.push_back({std::string(context), text});
+    };
+    // The window and the about box as the game builds them, on a host that shows nothing.
+    platform::HeadlessHost host;
+    frmTextLoad form(host, GamePaths{});
+    add(kWindowTitleContext, form.Form.caption);
+    for (std::u16string* caption : menuCaptions(form)) add(kMenuContext, *caption);
+    frmVersion about(host);
+    add(kAboutContext, about.Form.caption);
+    for (platform::Label* label : aboutLabels(about)) add(kAboutContext, label->caption());
+    add(kAboutContext, about.Command1.caption());
+    add(kNoticeTitleContext, noticeTitle());
+    add(kNoticeContext, noticeText());
+    for (const std::u16string& line : staffRollLines()) add(kStaffRollContext, line);
+    return out;
+}
+
+}  // namespace morvane

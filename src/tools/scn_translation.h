@@ -1,0 +1,31 @@
+#pragma once
+// morvane-scn po-extract and po-check.
+
+#include <string>
+#include <vector>
+
+#include "tools/scn_tools.h"
+
+namespace scn {
+
+// A text the game shows, as the template holds it.
+struct ShownMessage {
+    std::string context;
+    std::string msgid;
+    std::string before;  // the text shown before it in the table's order, for the translator's comment
+    int record = -1;     // -1 for the fixed texts
+    bool isChoice = false;
+};
+
+// Every text the game shows: the records' texts and choices in the table's order, then the fixed texts.
+std::vector<ShownMessage> shownMessages(const LoadedTable& table);
+// The gettext template of them.
+std::string potText(const std::vector<ShownMessage>& messages, const std::string& gameName);
+
+// Writes the template of the game in gameDir to output (standard output for "" or "-").
+int poExtractCommand(const std::string& gameDir, const std::string& output);
+// Lists the translation's syntax errors, entries that are not in the game, untranslated and fuzzy entries
+// and translations that overflow the text window. 1 when the file has errors or cannot be used.
+int poCheckCommand(const std::string& gameDir, const std::string& poFile);
+
+}  // namespace scn
