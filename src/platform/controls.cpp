@@ -6,6 +6,7 @@
 #include "platform/diagnostics.h"
 #include "platform/event_loop.h"
 #include "platform/text_codec.h"
+#include "platform/text_language.h"
 
 namespace platform {
 
@@ -102,7 +103,11 @@ void PictureBox::setFont(const FontSpec& f) {
 }
 
 Font& PictureBox::fontObject() {
-    if (!font_) font_ = Font::get(fontSpec_);
+    // The face depends on the text language too, which may be set after the first text was printed.
+    if (!font_ || fontLanguage_ != textLanguage()) {
+        fontLanguage_ = textLanguage();
+        font_ = Font::get(fontSpec_);
+    }
     return *font_;
 }
 
@@ -162,6 +167,19 @@ void PictureBox::Print(std::u16string_view text) {
 void PictureBox::EndLine() {
     CurrentX = 0;
     CurrentY += fontObject().lineHeight();
+}
+
+// ---- Label ----
+
+int captionWrapWidth(const Label& label) {
+    if (!label.wordWrap) return kNoWrap;
+    const auto* box = label.parent();
+    if (laidOutAsOriginal(textLanguage()) || !box) return label.width();
+    return std::max(std::min(label.width(), box->clientWidth() - std::max(label.left(), 0)), 0);
+}
+
+const LineBreaking& captionBreaking() {
+    return laidOutAsOriginal(textLanguage()) ? kCaptionBreaking : kSpacedBreaking;
 }
 
 // ---- ImageBox ----

@@ -12,6 +12,7 @@
 #include "platform/gdi.h"
 #include "platform/picture.h"
 #include "platform/surface.h"
+#include "platform/text_layout.h"
 
 namespace platform {
 
@@ -163,6 +164,7 @@ private:
     Pixel foreColor_ = SystemColor::ButtonText;
     FontSpec fontSpec_{};
     std::shared_ptr<Font> font_;
+    std::string fontLanguage_;  // the text language font_ was chosen for
     Picture picture_;
     Surface back_;
     mutable Surface front_;
@@ -194,6 +196,13 @@ private:
     FontSpec font_{};
     Alignment alignment_ = Alignment::Left;
 };
+
+// The width a label's caption breaks at (kNoWrap for a label that does not wrap): the label's own width; for
+// a translation into a space-separated script no more than its container shows of it, so no word is cut off
+// at the container's edge.
+int captionWrapWidth(const Label& label);
+// The rules captions break by: the toolkit's, or kSpacedBreaking for such a translation.
+const LineBreaking& captionBreaking();
 
 // An image control: shows its picture stretched to its own size.
 class ImageBox : public Control {

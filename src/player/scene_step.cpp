@@ -138,6 +138,7 @@ void frmTextLoad::NextScene() {
             }
             labels[n]->setCaption(std::move(caption));
         }
+        fitChoicesToText(*this);
         host_.showText(shown);
         ChoiceWait = -1;
     } else {
