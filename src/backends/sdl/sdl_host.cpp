@@ -103,6 +103,8 @@ void noteHangup(int) { hangupPending = 1; }
 // The host whose game saves when the display connection is lost (Xlib's handler has no user pointer).
 SdlHost* displayHost = nullptr;
 constexpr const char* kDisplayLost = "the connection to the display was lost";
+// How long a window manager may take to say how wide its frame is.
+constexpr int kFrameAnswerMs = 500;
 
 InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
     InputEvent e{kind};
@@ -136,6 +138,8 @@ struct SdlHost::Impl {
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
     int xfd = -1;           // the X connection, when there is one
+    bool mainFramed = false;  // a window manager framed the main window, with these extents
+    sdl::FrameExtents mainExtents;
     bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
 
     struct sigaction oldHangup {};
@@ -196,6 +200,57 @@ struct SdlHost::Impl {
     void handleBox(const SDL_Event& ev);
     void present();
     void waitUntil(uint64_t due);
+
+    // Shows a window made hidden where a window manager frames it: its hints first, then its frame centred
+    // on `around` (screen pixels), the frame being known before the window appears where the window
+    // manager answers for it. Without a window manager the window stays where it was made. Returns
+    // whether the frame is known, with its extents.
+    static bool showPlaced(SDL_Window* w, SDL_Window* owner, const sdl::WindowManagerHints& hints, const SDL_Rect& around,
+                           sdl::FrameExtents& extents) {
+        sdl::setWindowManagerHints(w, owner, hints);
+        if (owner) SDL_SetWindowModalFor(w, owner);
+        const bool managed = sdl::windowManagerRunning(w);
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(w, &cw, &ch);
+        auto place = [&] {
+            sdl::moveFrame(w, around.x + (around.w - (cw + extents.left + extents.right)) / 2,
+                           around.y + (around.h - (ch + extents.top + extents.bottom)) / 2);
+        };
+        // Only what the window manager says it does is waited for (Weston's, for one, tells no extents).
+        bool known = managed && sdl::windowManagerSupports(w, "_NET_REQUEST_FRAME_EXTENTS") &&
+                     sdl::frameExtents(w, extents, kFrameAnswerMs, true);
+        if (known) place();
+        SDL_ShowWindow(w);
+        // One that does not answer the question may still set the extents when it frames the window.
+        if (managed && !known && sdl::windowManagerSupports(w, "_NET_FRAME_EXTENTS") &&
+            (known = sdl::frameExtents(w, extents, kFrameAnswerMs, false)))
+            place();
+        return known;
+    }
+
+    // What a dialog is centred on: the main window with its frame (the screen when it is full screen or
+    // there is none).
+    SDL_Rect dialogCentre() const {
+        SDL_Rect r{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(0, &r);
+        if (!window || window->fullscreen()) return r;
+        SDL_GetWindowPosition(window->window(), &r.x, &r.y);
+        SDL_GetWindowSize(window->window(), &r.w, &r.h);
+        if (mainFramed) {
+            sdl::FrameExtents e = mainExtents;
+            sdl::frameExtents(window->window(), e, 0, false);  // as the frame is now
+            r = {r.x - e.left, r.y - e.top, r.w + e.left + e.right, r.h + e.top + e.bottom};
+        }
+        return r;
+    }
+
+    // A dialog without a minimise button that was minimised all the same (some window managers keep the
+    // button whatever the hints say, and minimise the main window with it) comes back at once: while it is
+    // open nothing else of the program can be used.
+    static void unminimise(SDL_Window* w) {
+        SDL_RestoreWindow(w);
+        SDL_RaiseWindow(w);
+    }
 
     // Without a window manager nobody hands the keyboard back when a modal window goes away.
     void giveBackFocus() {
@@ -343,7 +398,9 @@ void SdlHost::Impl::handleModal(Modal& m, const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             m.window->invalidate();
-        // A window without a control box keeps the close button SDL cannot remove; the loop ignores it.
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !m.form->minButton) unminimise(m.window->window());
+        // A window without a control box has no close button, but a window manager may still ask it to
+        // close (by a key of its own); the loop ignores that.
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE && !box) {
             InputEvent e{InputEvent::Kind::Close};
             e.form = m.form;
@@ -397,6 +454,7 @@ void SdlHost::Impl::handleBox(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             box->window->invalidate();
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) unminimise(box->window->window());
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) answer = view.closeAnswer();
         break;
     case SDL_MOUSEMOTION: {
@@ -478,6 +536,12 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     // table is an empty one, unless the user named one; children (the browser) get the usual one.
     const bool ownComposeFile = std::getenv("XCOMPOSEFILE") == nullptr;
     if (ownComposeFile) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // A Wayland desktop gives both DISPLAY (its XWayland) and WAYLAND_DISPLAY. SDL's own Wayland driver
+    // crashes inside its start on a compositor that has no seat, so it is used only when asked for by name
+    // (SDL_VIDEODRIVER=wayland) or when there is no X display at all.
+    const char* xDisplay = std::getenv("DISPLAY");
+    const bool ownDriver = !std::getenv("SDL_VIDEODRIVER") && xDisplay && *xDisplay;
+    if (ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (ownComposeFile) unsetenv("XCOMPOSEFILE");
     // SDL falls back to its offscreen driver when there is no display at all; a window nobody can see
@@ -492,9 +556,9 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
         // SDL falls back to nothing visible both when no display is named and when the named one
         // cannot be reached; say which.
         const char* x = std::getenv("DISPLAY");
-        const std::string why = !invisible                    ? std::string(SDL_GetError())
-                                : x && *x                     ? "the X display " + std::string(x) + " cannot be opened"
-                                                              : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
+        const std::string why = ownDriver || (invisible && x && *x) ? "the X display " + std::string(x) + " cannot be opened"
+                                : !invisible                         ? std::string(SDL_GetError())
+                                                                     : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
         diagnostic("no display to open a window on (" + why +
                    "); run it in a desktop session, or play without a window with --headless --run FILE");
     }
@@ -536,24 +600,30 @@ bool SdlHost::open(Form& mainForm) {
     const int fw = mainForm.clientWidth(), fh = mainForm.clientHeight() + d.menuHeight;
     d.scale = d.options.scale > 0 ? d.options.scale : d.autoScale(fw, fh);
 
-    // The classic frame lies around our window: 3 pixels each side and the caption above the menu bar.
-    int x, y;
+    // The whole window, frame included, goes where the form's outer rectangle is (centred on the screen).
+    // Without a window manager the classic frame is counted around our window: 3 pixels each side and the
+    // caption above the menu bar; a window manager's frame is centred on the same place.
+    SDL_Rect outer;
     if (d.scale == 1) {
-        x = mainForm.outerLeftPx() + Form::kFrame;
-        y = mainForm.outerTopPx() + Form::kFrame + Form::kCaption;
+        outer = {mainForm.outerLeftPx(), mainForm.outerTopPx(), mainForm.outerWidthPx(), mainForm.outerHeightPx()};
     } else {
         SDL_Rect screen{0, 0, 1024, 768};
         SDL_GetDisplayBounds(0, &screen);
         const int outerW = fw * d.scale + 2 * Form::kFrame, outerH = fh * d.scale + 2 * Form::kFrame + Form::kCaption;
-        x = screen.x + (screen.w - outerW) / 2 + Form::kFrame;
-        y = screen.y + (screen.h - outerH) / 2 + Form::kFrame + Form::kCaption;
+        outer = {screen.x + (screen.w - outerW) / 2, screen.y + (screen.h - outerH) / 2, outerW, outerH};
     }
-    d.window = std::make_unique<SdlWindow>(toUtf8(mainForm.caption), x, y, fw, fh, d.scale);
+    d.window = std::make_unique<SdlWindow>(toUtf8(mainForm.caption), outer.x + Form::kFrame,
+                                           outer.y + Form::kFrame + Form::kCaption, fw, fh, d.scale, true);
     if (!d.window->ok()) {
         d.window.reset();
         return false;
     }
     d.window->setIcon(mainForm.icon ? *mainForm.icon : sdl::defaultWindowIcon());
+    sdl::WindowManagerHints hints;
+    hints.closeBox = mainForm.controlBox;
+    hints.minimiseBox = mainForm.minButton;
+    hints.maximiseBox = mainForm.maxButton;
+    d.mainFramed = Impl::showPlaced(d.window->window(), nullptr, hints, outer, d.mainExtents);
     if (d.options.fullscreen) d.window->setFullscreen(true);
     d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
@@ -674,17 +744,17 @@ int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int
     const int w = box.view.width() * scale, h = box.view.height() * scale;
 
     // Centred over the main window (over the screen when there is none).
-    int cx = screen.x + screen.w / 2, cy = screen.y + screen.h / 2;
-    if (d.window && !d.window->fullscreen()) {
-        int wx, wy, ww, wh;
-        SDL_GetWindowPosition(d.window->window(), &wx, &wy);
-        SDL_GetWindowSize(d.window->window(), &ww, &wh);
-        cx = wx + ww / 2;
-        cy = wy + wh / 2;
-    }
-    box.window = std::make_unique<SdlWindow>(toUtf8(title), cx - w / 2, cy - h / 2, box.view.width(), box.view.height(), scale);
+    const SDL_Rect around = d.dialogCentre();
+    box.window = std::make_unique<SdlWindow>(toUtf8(title), around.x + (around.w - w) / 2, around.y + (around.h - h) / 2,
+                                             box.view.width(), box.view.height(), scale, true);
     if (!box.window->ok()) return 0;
-    if (d.window) SDL_SetWindowModalFor(box.window->window(), d.window->window());
+    // The close button answers as the box's Cancel does; a box that cannot be closed shows none.
+    sdl::WindowManagerHints hints;
+    hints.dialog = d.window != nullptr;
+    hints.closeBox = box.view.closeAnswer() != 0;
+    hints.minimiseBox = false;
+    sdl::FrameExtents extents;
+    Impl::showPlaced(box.window->window(), d.window ? d.window->window() : nullptr, hints, around, extents);
     SDL_RaiseWindow(box.window->window());
 
     struct Guard {
@@ -718,13 +788,22 @@ void SdlHost::ShowModal(Form& form) {
     const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
     auto modal = std::make_unique<Impl::Modal>();
     modal->form = &form;
-    // The window system places a new window where it puts new windows.
-    modal->window = std::make_unique<SdlWindow>(toUtf8(form.caption), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                                form.clientWidth(), form.clientHeight(), scale);
+    // Centred over the main window, as a dialog of it, with only the buttons the form has.
+    const SDL_Rect around = d.dialogCentre();
+    const int w = form.clientWidth() * scale, h = form.clientHeight() * scale;
+    modal->window = std::make_unique<SdlWindow>(toUtf8(form.caption), around.x + (around.w - w) / 2,
+                                                around.y + (around.h - h) / 2, form.clientWidth(), form.clientHeight(),
+                                                scale, true);
     if (!modal->window->ok()) return;
-    if (d.window) SDL_SetWindowModalFor(modal->window->window(), d.window->window());
-    SDL_RaiseWindow(modal->window->window());
     if (form.icon) modal->window->setIcon(*form.icon);
+    sdl::WindowManagerHints hints;
+    hints.dialog = d.window != nullptr;
+    hints.closeBox = form.controlBox;
+    hints.minimiseBox = form.minButton;
+    hints.maximiseBox = form.maxButton;
+    sdl::FrameExtents extents;
+    Impl::showPlaced(modal->window->window(), d.window ? d.window->window() : nullptr, hints, around, extents);
+    SDL_RaiseWindow(modal->window->window());
     d.modals.push_back(std::move(modal));
     loop_.pushModal(form);
 

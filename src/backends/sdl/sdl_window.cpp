@@ -10,9 +10,9 @@
 
 namespace platform::sdl {
 
-SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale)
+SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale, bool hidden)
     : frame(frameWidth, frameHeight), windowedScale_(std::max(scale, 1)), scale_(windowedScale_) {
-    window_ = SDL_CreateWindow(utf8Title.c_str(), x, y, frameWidth * scale_, frameHeight * scale_, 0);
+    window_ = SDL_CreateWindow(utf8Title.c_str(), x, y, frameWidth * scale_, frameHeight * scale_, hidden ? SDL_WINDOW_HIDDEN : 0);
     if (!window_) {
         diagnosticf("cannot create a window: %s", SDL_GetError());
         return;

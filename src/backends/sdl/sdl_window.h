@@ -16,8 +16,9 @@ namespace platform::sdl {
 class SdlWindow {
 public:
     // Creates the window with a client area of frameWidth x frameHeight logical pixels at scale.
-    // x, y: the window's top-left on the screen, or any SDL position constant.
-    SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale);
+    // x, y: the window's top-left on the screen, or any SDL position constant. A hidden window is shown
+    // later (SDL_ShowWindow), once the window manager's hints are on it.
+    SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale, bool hidden = false);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

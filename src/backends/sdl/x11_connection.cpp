@@ -7,6 +7,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <type_traits>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -20,6 +28,78 @@ void* loadedFunction(const char* library, const char* name) {
 }
 
 void (*x11Lost)() = nullptr;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The few Xlib calls the window manager's hints need, found in the Xlib SDL has loaded.
+struct Xlib {
+    decltype(&XInternAtom) internAtom = nullptr;
+    decltype(&XChangeProperty) changeProperty = nullptr;
+    decltype(&XGetWindowProperty) getWindowProperty = nullptr;
+    decltype(&XFree) free = nullptr;
+    decltype(&XSendEvent) sendEvent = nullptr;
+    decltype(&XFlush) flush = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XMoveWindow) moveWindow = nullptr;
+    decltype(&XGetWMNormalHints) getNormalHints = nullptr;
+    decltype(&XSetWMNormalHints) setNormalHints = nullptr;
+    decltype(&XSetTransientForHint) setTransientFor = nullptr;
+    decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    bool ok = false;
+};
+
+const Xlib& xlib() {
+    static const Xlib x = [] {
+        Xlib l;
+        auto get = [](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(loadedFunction("libX11.so.6", name));
+            return f != nullptr;
+        };
+        l.ok = get(l.internAtom, "XInternAtom") & get(l.changeProperty, "XChangeProperty") &
+               get(l.getWindowProperty, "XGetWindowProperty") & get(l.free, "XFree") & get(l.sendEvent, "XSendEvent") &
+               get(l.flush, "XFlush") & get(l.sync, "XSync") & get(l.moveWindow, "XMoveWindow") &
+               get(l.getNormalHints, "XGetWMNormalHints") & get(l.setNormalHints, "XSetWMNormalHints") &
+               get(l.setTransientFor, "XSetTransientForHint") & get(l.setErrorHandler, "XSetErrorHandler");
+        return l;
+    }();
+    return x;
+}
+
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+    Window root = 0;
+};
+
+// The X display and window of an SDL window; false off X11 or without the Xlib calls.
+bool x11Window(SDL_Window* window, X11Window& out) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !xlib().ok) return false;
+    out.display = info.info.x11.display;
+    out.window = info.info.x11.window;
+    out.root = DefaultRootWindow(out.display);
+    return true;
+}
+
+Atom atom(Display* d, const char* name) { return xlib().internAtom(d, name, False); }
+
+// The first `count` 32-bit items of a property, when it has that many of the type.
+bool readLongs(Display* d, Window w, const char* property, Atom type, long* out, unsigned long count) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        xlib().getWindowProperty(d, w, atom(d, property), 0, long(count), False, type, &actualType, &format, &n, &after, &data);
+    const bool ok = status == Success && data && actualType == type && format == 32 && n >= count;
+    if (ok)
+        for (unsigned long i = 0; i < count; ++i) out[i] = reinterpret_cast<long*>(data)[i];
+    if (data) xlib().free(data);
+    return ok;
+}
+
+bool xRequestFailed = false;
+#endif
 
 }  // namespace
 
@@ -67,6 +147,160 @@ bool waylandConnectionLost(SDL_Window* window) {
 #else
     (void)window;
     return false;
+#endif
+}
+
+void setWindowManagerHints(SDL_Window* window, SDL_Window* owner, const WindowManagerHints& hints) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!x11Window(window, x)) return;
+    const Xlib& X = xlib();
+    Display* d = x.display;
+    // _MOTIF_WM_HINTS: which functions the window manager offers and which buttons its frame draws.
+    enum : long { FuncResize = 2, FuncMove = 4, FuncMinimise = 8, FuncMaximise = 16, FuncClose = 32 };
+    enum : long { DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimise = 32, DecorMaximise = 64 };
+    long functions = FuncMove, decorations = DecorBorder | DecorTitle;
+    if (hints.closeBox) {
+        functions |= FuncClose;
+        decorations |= DecorMenu;
+    }
+    if (hints.minimiseBox) {
+        functions |= FuncMinimise;
+        decorations |= DecorMinimise;
+    }
+    if (hints.maximiseBox) {
+        functions |= FuncMaximise;
+        decorations |= DecorMaximise;
+    }
+    (void)FuncResize;  // never: every window is of fixed size
+    long motif[5] = {1 | 2, functions, decorations, 0, 0};
+    const Atom motifAtom = atom(d, "_MOTIF_WM_HINTS");
+    X.changeProperty(d, x.window, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    XSizeHints size{};
+    long supplied = 0;
+    X.getNormalHints(d, x.window, &size, &supplied);
+    size.flags |= PMinSize | PMaxSize;
+    size.min_width = size.max_width = w;
+    size.min_height = size.max_height = h;
+    X.setNormalHints(d, x.window, &size);
+
+    if (hints.dialog) {
+        long type = long(atom(d, "_NET_WM_WINDOW_TYPE_DIALOG"));
+        X.changeProperty(d, x.window, atom(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<unsigned char*>(&type), 1);
+        long state = long(atom(d, "_NET_WM_STATE_MODAL"));
+        X.changeProperty(d, x.window, atom(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<unsigned char*>(&state), 1);
+        X11Window o;
+        if (owner && x11Window(owner, o)) X.setTransientFor(d, x.window, o.window);
+    }
+    X.flush(d);
+#else
+    (void)window;
+    (void)owner;
+    (void)hints;
+#endif
+}
+
+bool windowManagerRunning(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!x11Window(window, x)) return false;
+    long check = 0, self = 0;
+    if (!readLongs(x.display, x.root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check, 1) || !check) return false;
+    // A window manager that has ended leaves the root's property behind; the window it names is gone then,
+    // and asking about a window that is gone is an error, which must not reach Xlib's handler (it exits).
+    const Xlib& X = xlib();
+    X.sync(x.display, False);
+    xRequestFailed = false;
+    auto old = X.setErrorHandler([](Display*, XErrorEvent*) -> int {
+        xRequestFailed = true;
+        return 0;
+    });
+    const bool named = readLongs(x.display, Window(check), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &self, 1);
+    X.sync(x.display, False);
+    X.setErrorHandler(old);
+    return named && !xRequestFailed && self == check;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool windowManagerSupports(SDL_Window* window, const char* hint) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!x11Window(window, x)) return false;
+    Display* d = x.display;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = xlib().getWindowProperty(d, x.root, atom(d, "_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &actualType,
+                                                &format, &n, &after, &data);
+    bool found = false;
+    if (status == Success && data && actualType == XA_ATOM && format == 32) {
+        const Atom wanted = atom(d, hint);
+        for (unsigned long i = 0; i < n && !found; ++i) found = Atom(reinterpret_cast<long*>(data)[i]) == wanted;
+    }
+    if (data) xlib().free(data);
+    return found;
+#else
+    (void)window;
+    (void)hint;
+    return false;
+#endif
+}
+
+bool frameExtents(SDL_Window* window, FrameExtents& extents, int timeoutMs, bool ask) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!x11Window(window, x)) return false;
+    const Xlib& X = xlib();
+    Display* d = x.display;
+    if (ask) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = atom(d, "_NET_REQUEST_FRAME_EXTENTS");
+        e.xclient.format = 32;
+        X.sendEvent(d, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        X.flush(d);
+    }
+    // The answer is a property change that SDL's event loop also wants to see: look at the property
+    // itself rather than taking events from SDL's queue.
+    const Uint64 until = SDL_GetTicks64() + Uint64(std::max(timeoutMs, 0));
+    for (;;) {
+        long v[4];
+        if (readLongs(d, x.window, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4)) {
+            extents = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+            return true;
+        }
+        if (SDL_GetTicks64() >= until) return false;
+        SDL_Delay(2);
+    }
+#else
+    (void)window;
+    (void)extents;
+    (void)timeoutMs;
+    (void)ask;
+    return false;
+#endif
+}
+
+void moveFrame(SDL_Window* window, int x, int y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window w;
+    if (!x11Window(window, w)) return;
+    xlib().moveWindow(w.display, w.window, x, y);
+    xlib().flush(w.display);
+#else
+    (void)window;
+    (void)x;
+    (void)y;
 #endif
 }
 

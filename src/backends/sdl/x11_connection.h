@@ -18,4 +18,31 @@ void onX11ConnectionLost(void (*lost)());
 // Whether the window's Wayland connection has failed (the compositor went away); false on other systems.
 bool waylandConnectionLost(SDL_Window* window);
 
+// What a window tells the window manager, set while it is still hidden: most window managers read these
+// once, when the window is first shown. Every window is of fixed size.
+struct WindowManagerHints {
+    bool dialog = false;  // a dialog: modal and transient for its owner
+    bool closeBox = true;
+    bool minimiseBox = true;
+    bool maximiseBox = false;
+};
+// Sets _MOTIF_WM_HINTS (functions and decorations), WM_NORMAL_HINTS min = max, and for a dialog the dialog
+// window type, _NET_WM_STATE_MODAL and WM_TRANSIENT_FOR owner. Does nothing off X11.
+void setWindowManagerHints(SDL_Window* window, SDL_Window* owner, const WindowManagerHints& hints);
+
+// The frame a window manager puts around a window, in pixels on each side.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+// Whether a window manager runs on the window's X screen (_NET_SUPPORTING_WM_CHECK names a live window).
+bool windowManagerRunning(SDL_Window* window);
+// Whether the window manager lists the hint (an atom's name) in _NET_SUPPORTED.
+bool windowManagerSupports(SDL_Window* window, const char* hint);
+// The window's _NET_FRAME_EXTENTS, waiting up to timeoutMs for the window manager to set it; with ask, a
+// hidden window first asks for it (_NET_REQUEST_FRAME_EXTENTS). False when it is not set by then.
+bool frameExtents(SDL_Window* window, FrameExtents& extents, int timeoutMs, bool ask);
+// Asks the window manager to put the frame's top-left corner at x, y (ICCCM north-west gravity: a
+// position asked for is the frame's, not the client's).
+void moveFrame(SDL_Window* window, int x, int y);
+
 }  // namespace platform::sdl
