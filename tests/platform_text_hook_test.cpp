@@ -64,6 +64,15 @@ TEST(TextHookLine, JsonAndPlainForEachKind) {
         {{"credits", std::nullopt, "", "企　画\nMorvane", {}},
          "{\"kind\": \"credits\", \"record\": null, \"label\": null, \"text\": \"企　画\\nMorvane\"}\n",
          "企　画\nMorvane\n"},
+        // With a translation in use, the original beside what is shown; the plain line is what is shown.
+        {{"text", 2, "", "Early September.", {}, true, "九月のはじめ。"},
+         "{\"kind\": \"text\", \"record\": 2, \"label\": \"\", \"text\": \"Early September.\", \"original\": "
+         "\"九月のはじめ。\"}\n",
+         "Early September.\n"},
+        {{"choices", 11, "A", "", {"Go", "Stay"}, true, "", {"行く", "残る"}},
+         "{\"kind\": \"choices\", \"record\": 11, \"label\": \"A\", \"choices\": [\"Go\", \"Stay\"], \"original\": "
+         "[\"行く\", \"残る\"]}\n",
+         "Go\nStay\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::textHookLine(c.shown, TextHookFormat::Json), c.json);

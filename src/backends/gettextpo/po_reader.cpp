@@ -23,6 +23,15 @@ const std::string* gPath = nullptr;
 // library's own frames are C, and the handler's strings are gone before the jump).
 std::jmp_buf gFatal;
 
+// One diagnostic a line: the library's own line breaks become blanks.
+std::string oneLine(const char* text) {
+    std::string out = text ? text : "?";
+    for (char& c : out)
+        if (c == '\n') c = ' ';
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 std::string where(const char* filename, size_t line) {
     std::string out = filename ? filename : *gPath;
     if (line != size_t(-1) && line != 0) out += ":" + std::to_string(line);
@@ -32,7 +41,7 @@ std::string where(const char* filename, size_t line) {
 void onError(int severity, po_message_t, const char* filename, size_t line, size_t, int, const char* text) {
     {
         const char* kind = severity == PO_SEVERITY_WARNING ? "warning" : "error";
-        gProblems->push_back(where(filename, line) + ": " + kind + ": " + (text ? text : "?"));
+        gProblems->push_back(where(filename, line) + ": " + kind + ": " + oneLine(text));
     }
     if (severity == PO_SEVERITY_FATAL_ERROR) std::longjmp(gFatal, 1);
 }
@@ -41,8 +50,8 @@ void onError2(int severity, po_message_t, const char* filename1, size_t line1, s
               po_message_t, const char* filename2, size_t line2, size_t, int, const char* text2) {
     {
         const char* kind = severity == PO_SEVERITY_WARNING ? "warning" : "error";
-        gProblems->push_back(where(filename1, line1) + ": " + kind + ": " + (text1 ? text1 : "?") + " (" +
-                             where(filename2, line2) + ": " + (text2 ? text2 : "") + ")");
+        gProblems->push_back(where(filename1, line1) + ": " + kind + ": " + oneLine(text1) + " (" +
+                             where(filename2, line2) + ": " + oneLine(text2) + ")");
     }
     if (severity == PO_SEVERITY_FATAL_ERROR) std::longjmp(gFatal, 1);
 }

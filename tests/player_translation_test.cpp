@@ -1,0 +1,125 @@
+// The game's shown text through a translation: typed and instant text, choices, the window's own texts, the
+// notice and the staff roll, and the text hook's original beside each.
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/text_hook.h"
+#include "platform/translation.h"
+#include "player_fixture.h"
+#include "shell/frmVersion.h"
+
+namespace {
+
+using namespace player_test;
+using platform::TranslationEntry;
+
+class PlayerTranslation : public ::testing::Test {
+public:
+    // Starts a game whose host has the translation (before Form_Load, as the program does) and a text hook
+    // into a file.
+    void startWith(std::vector<TranslationEntry> entries) {
+        game = std::make_unique<testing_support::StartedGame>(testing_support::GameOptions().openingOver().later());
+        host().setTranslation(std::make_shared<const platform::Translation>(std::move(entries), "", "t.po"));
+        host().setTextHook(std::make_unique<platform::TextHook>(hookFile(), platform::TextHookFormat::Json));
+        game->start();
+    }
+    frmTextLoad& f() { return game->f(); }
+    platform::HeadlessHost& host() { return game->host; }
+    SceneRecord& record(int i) { return f().SceneTable(i); }
+    void text(int i, std::u16string t) {
+        record(i).TextOn = -1;
+        record(i).Text = std::move(t);
+    }
+    void choices(int i, std::u16string a, std::u16string b, std::u16string c) {
+        record(i).SelectOn = -1;
+        record(i).Select1 = std::move(a);
+        record(i).Select2 = std::move(b);
+        record(i).Select3 = std::move(c);
+    }
+    std::string hookFile() { return game->dir.file("hook.jsonl"); }
+    std::vector<std::string> hookLines() {
+        std::ifstream in(hookFile());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // Timer ticks until the typewriter is done: one a character, and one that ends the line.
+    int ticksToType() {
+        int ticks = 0;
+        for (; f().CharPos >= 1 && ticks < 10000; ++ticks) f().Timer1_Timer();
+        return ticks;
+    }
+
+    std::unique_ptr<testing_support::StartedGame> game;
+};
+
+TEST_F(PlayerTranslation, TextIsTypedAndShownWholeAsTranslatedAndAFuzzyOrMissingEntryShowsTheOriginal) {
+    startWith({{"record 1", "一つ目", "First", false}, {"record 2", "二つ目", "Second", true}});
+    text(1, u"一つ目");
+    text(2, u"二つ目");
+    text(3, u"三つ目");
+    f().Snum = 1;
+    const std::u16string expected[] = {u"First", u"二つ目", u"三つ目"};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        f().NextScene();
+        EXPECT_EQ(ticksToType(), int(expected[n - 1].size()) + 1);
+        f().mnuTxtSpeed_Click();  // Esc: the whole text at once
+        EXPECT_EQ(f().Label5.caption(), expected[n - 1]);
+        f().mnuTxtSpeed_Click();
+        ticksToType();
+    }
+    const std::vector<std::string> lines = hookLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "{\"kind\": \"text\", \"record\": 1, \"label\": \"\", \"text\": \"First\", \"original\": \"一つ目\"}");
+    EXPECT_EQ(lines[1], "{\"kind\": \"text\", \"record\": 2, \"label\": \"\", \"text\": \"二つ目\", \"original\": \"二つ目\"}");
+}
+
+TEST_F(PlayerTranslation, ChoicesShowTranslatedCaptionsAndStillJumpToTheirLabels) {
+    startWith({{"record 2 · START · choice 1", "森へ", "To the woods", false},
+               {"record 2 · START · choice 3", "家へ", "Home", false}});
+    record(1).Label = u"START";
+    choices(2, u"森へ|WOODS", u"", u"家へ|HOME");
+    record(5).Label = u"HOME";
+    text(6, u"家");
+    f().Snum = 2;
+    f().NextScene();
+    EXPECT_EQ(f().Label2.caption(), u"To the woods");
+    EXPECT_EQ(f().Label4.caption(), u"Home");
+    EXPECT_EQ(hookLines().back(), "{\"kind\": \"choices\", \"record\": 2, \"label\": \"START\", \"choices\": [\"To the "
+                                  "woods\", \"Home\"], \"original\": [\"森へ\", \"家へ\"]}");
+    f().Label4_Click();
+    EXPECT_EQ(f().Snum, 7);  // record 6, after the label HOME, was played
+    EXPECT_EQ(f().recordText(6), u"家");
+}
+
+TEST_F(PlayerTranslation, TheWindowsOwnTextsTheNoticeAndTheStaffRollAreTranslated) {
+    startWith({{"window title", "Morvane　[体験版]", "Morvane [Trial]", false},
+               {"menu", "終了(&X)", "E&xit", false},
+               {"about box", "体験版", "Trial", false},
+               {"notice", "本ソフトはフィクションであり、登場する人物、団体名等は実在のものとは一切関係ありません。",
+                "A work of fiction.", false},
+               {"notice title", "おことわり、みたいな～", "A Disclaimer", false},
+               {"staff roll", "企　画", "Planning", false}});
+    EXPECT_EQ(f().Form.caption, u"Morvane [Trial]");
+    EXPECT_EQ(f().mnuExit.caption, u"E&xit");
+    EXPECT_EQ(f().mnuTxtSpeed.caption, u"一文字表示");  // not in the catalogue
+    morvane::frmVersion about(host());
+    EXPECT_EQ(about.Label3.caption(), u"Trial");
+
+    f().StartEnding();
+    EXPECT_EQ(hookLines().back(), "{\"kind\": \"credits\", \"record\": null, \"label\": null, \"text\": "
+                                  "\"Planning\\nMorvane Linux player\", \"original\": \"企　画\\nMorvane Linux player\"}");
+    host().answers.push_back("cancel");
+    try {
+        f().mnuExit_Click();
+    } catch (const platform::ProgramEnd&) {
+    }
+    ASSERT_EQ(host().shownBoxes.size(), 1u);
+    EXPECT_EQ(host().shownBoxes[0].text, u"A work of fiction.");
+    EXPECT_EQ(host().shownBoxes[0].title, u"A Disclaimer");
+}
+
+}  // namespace
