@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The game in a Wayland session, as most Linux desktops now run one: Weston (headless, no seat and no
-# screen of its own) with its XWayland, DISPLAY and WAYLAND_DISPLAY both set as a desktop sets them. The
+# The game in a Wayland session, as most Linux desktops now run one: Weston (headless: no seat, and its
+# screen only in memory) with its XWayland, DISPLAY and WAYLAND_DISPLAY both set as a desktop sets them. The
 # game starts, shows its first frame, takes clicks (its menu drops down, the exit command in it shows the
 # notice, a button of the notice ends the game), and saves the flags at exit. SDL's own Wayland driver is
-# not what runs it (without a seat it crashes).
+# not what runs it: it crashes without a seat, and without an X display the game says so instead.
 # Needs MORVANE_BIN; starts its own Weston.
 set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
@@ -50,13 +50,21 @@ weston_pid=$!
 x_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | head -1; }
 announced() { [ -n "$(x_display)" ]; }
 wait_for 30 announced || die "Weston announced no X display"
-export DISPLAY WAYLAND_DISPLAY=$socket
-DISPLAY=$(x_display)
+export WAYLAND_DISPLAY=$socket
 
-# ---- The game ----
 game="$work/game"
 mkdir -p "$game"
 : >"$game/3RD.SCN"  # a compiled scenario without scenes: what makes a folder a game folder
+
+# ---- Without an X display the game does not start SDL's Wayland driver on this seatless compositor ----
+status=0
+(cd "$game" && DISPLAY= exec "$BIN" --game "$game" --mute) >"$work/seatless.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "without DISPLAY on a compositor without a seat the game ended with status $status, not 1"
+grep -q "has no seat" "$work/seatless.log" || fail "without DISPLAY the game said: $(head -3 "$work/seatless.log")"
+
+# ---- The game through XWayland ----
+export DISPLAY
+DISPLAY=$(x_display)
 (cd "$game" && exec "$BIN" --game "$game" --mute --scale 1) >"$work/game.log" 2>&1 &
 game_pid=$!
 main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }

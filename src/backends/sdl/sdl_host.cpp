@@ -542,7 +542,10 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     const char* xDisplay = std::getenv("DISPLAY");
     const bool ownDriver = !std::getenv("SDL_VIDEODRIVER") && xDisplay && *xDisplay;
     if (ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // Without an X display SDL picks Wayland itself: not on a compositor without a seat, where nobody
+    // could play anyway.
+    const bool seatless = !std::getenv("SDL_VIDEODRIVER") && !ownDriver && sdl::waylandSeat() == sdl::WaylandSeat::Absent;
+    const int videoStarted = seatless ? -1 : SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (ownComposeFile) unsetenv("XCOMPOSEFILE");
     // SDL falls back to its offscreen driver when there is no display at all; a window nobody can see
     // is no window, unless that driver was asked for by name.
@@ -556,8 +559,12 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
         // SDL falls back to nothing visible both when no display is named and when the named one
         // cannot be reached; say which.
         const char* x = std::getenv("DISPLAY");
-        const std::string why = ownDriver || (invisible && x && *x) ? "the X display " + std::string(x) + " cannot be opened"
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        const std::string wayland = w && *w ? w : "wayland-0";
+        const std::string why = seatless ? "the Wayland compositor " + wayland + " has no seat: no keyboard or mouse"
+                                : ownDriver || (invisible && x && *x) ? "the X display " + std::string(x) + " cannot be opened"
                                 : !invisible                         ? std::string(SDL_GetError())
+                                : w && *w                            ? "the Wayland display " + wayland + " cannot be reached"
                                                                      : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
         diagnostic("no display to open a window on (" + why +
                    "); run it in a desktop session, or play without a window with --headless --run FILE");

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -101,6 +103,19 @@ bool readLongs(Display* d, Window w, const char* property, Atom type, long* out,
 bool xRequestFailed = false;
 #endif
 
+// libwayland-client, as SDL has loaded it, through its plain calls (the protocol's inline helpers would
+// link the library). Objects are opaque here.
+struct Wayland {
+    void* (*connect)(const char*) = nullptr;
+    void (*disconnect)(void*) = nullptr;
+    int (*roundtrip)(void*) = nullptr;
+    void* (*marshalFlags)(void*, uint32_t, const void*, uint32_t, uint32_t, ...) = nullptr;
+    int (*addListener)(void*, void (**)(void), void*) = nullptr;
+    void (*destroy)(void*) = nullptr;
+    uint32_t (*version)(void*) = nullptr;
+    const void* registryInterface = nullptr;
+};
+
 }  // namespace
 
 int x11ConnectionFd(SDL_Window* window) {
@@ -148,6 +163,42 @@ bool waylandConnectionLost(SDL_Window* window) {
     (void)window;
     return false;
 #endif
+}
+
+WaylandSeat waylandSeat() {
+    constexpr const char* lib = "libwayland-client.so.0";
+    Wayland w;
+    w.connect = reinterpret_cast<decltype(w.connect)>(loadedFunction(lib, "wl_display_connect"));
+    w.disconnect = reinterpret_cast<decltype(w.disconnect)>(loadedFunction(lib, "wl_display_disconnect"));
+    w.roundtrip = reinterpret_cast<decltype(w.roundtrip)>(loadedFunction(lib, "wl_display_roundtrip"));
+    w.marshalFlags = reinterpret_cast<decltype(w.marshalFlags)>(loadedFunction(lib, "wl_proxy_marshal_flags"));
+    w.addListener = reinterpret_cast<decltype(w.addListener)>(loadedFunction(lib, "wl_proxy_add_listener"));
+    w.destroy = reinterpret_cast<decltype(w.destroy)>(loadedFunction(lib, "wl_proxy_destroy"));
+    w.version = reinterpret_cast<decltype(w.version)>(loadedFunction(lib, "wl_proxy_get_version"));
+    w.registryInterface = loadedFunction(lib, "wl_registry_interface");
+    if (!w.connect || !w.disconnect || !w.roundtrip || !w.marshalFlags || !w.addListener || !w.destroy || !w.version ||
+        !w.registryInterface)
+        return WaylandSeat::Unknown;
+    void* display = w.connect(nullptr);
+    if (!display) return WaylandSeat::Unknown;
+    // wl_display.get_registry (request 1), then one round trip: every global is announced by then.
+    void* registry = w.marshalFlags(display, 1, w.registryInterface, w.version(display), 0, nullptr);
+    bool seat = false;
+    struct Listener {
+        void (*global)(void*, void*, uint32_t, const char*, uint32_t);
+        void (*globalRemove)(void*, void*, uint32_t);
+    };
+    static const Listener listener{[](void* data, void*, uint32_t, const char* interface, uint32_t) {
+                                       if (std::string_view(interface) == "wl_seat") *static_cast<bool*>(data) = true;
+                                   },
+                                   [](void*, void*, uint32_t) {}};
+    WaylandSeat result = WaylandSeat::Unknown;
+    if (registry && w.addListener(registry, reinterpret_cast<void (**)(void)>(const_cast<Listener*>(&listener)), &seat) == 0 &&
+        w.roundtrip(display) >= 0)
+        result = seat ? WaylandSeat::Present : WaylandSeat::Absent;
+    if (registry) w.destroy(registry);
+    w.disconnect(display);
+    return result;
 }
 
 void setWindowManagerHints(SDL_Window* window, SDL_Window* owner, const WindowManagerHints& hints) {

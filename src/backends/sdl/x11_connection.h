@@ -18,6 +18,11 @@ void onX11ConnectionLost(void (*lost)());
 // Whether the window's Wayland connection has failed (the compositor went away); false on other systems.
 bool waylandConnectionLost(SDL_Window* window);
 
+// What the Wayland compositor SDL would connect to (WAYLAND_DISPLAY, else wayland-0) says of its seats.
+// SDL 2.26's Wayland driver crashes as it starts when there is none.
+enum class WaylandSeat { Unknown, Absent, Present };  // Unknown: no compositor, or it could not be asked
+WaylandSeat waylandSeat();
+
 // What a window tells the window manager, set while it is still hidden: most window managers read these
 // once, when the window is first shown. Every window is of fixed size.
 struct WindowManagerHints {
