@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Whole-process figures of the player in its real window under a private Xvfb: time from launch to the
-# first frame, peak memory while playing, idle CPU while the marker blinks, CPU during a transition.
-# Usage: bench/measure.sh [BUILD_DIR]   (make bench runs it after the micro-benchmarks)
+# Whole-process figures of the player in its real window under a private Xvfb, beside a bare SDL2 software
+# window that this script builds (bench/bare_window.c): launch to the first frame and to the first game
+# picture (both seen on the X server by the same poller, bench/first_picture.c, launches interleaved),
+# idle CPU while the marker blinks with music playing and with --mute (the state is checked: the line was
+# shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background.
+# Usage: bench/measure.sh [BUILD_DIR [PLAYER]]   (make bench runs it after the micro-benchmarks; PLAYER is
+# another build of the player to measure with the same game, for a before and after)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-bin="$PWD/$build/morvane"
+bin=$(realpath "${2:-$build/morvane}")
 game_src="$PWD/$build/game"
 [ -x "$bin" ] || { echo "measure: build the player first ($bin)"; exit 1; }
+for tool in Xvfb xdotool import bc /usr/bin/time cc; do
+  command -v "$tool" >/dev/null || { echo "measure: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+# The bare window and the poller, built here with the C compiler.
+tools="$PWD/$build/bench-tools"
+mkdir -p "$tools"
+if [ ! -x "$tools/bare_window" ] || [ bench/bare_window.c -nt "$tools/bare_window" ]; then
+  # shellcheck disable=SC2046
+  cc -O2 -o "$tools/bare_window" bench/bare_window.c $(sdl2-config --cflags --libs)
+fi
+if [ ! -x "$tools/first_picture" ] || [ bench/first_picture.c -nt "$tools/first_picture" ]; then
+  cc -O2 -o "$tools/first_picture" bench/first_picture.c -lX11
+fi
+bare="$tools/bare_window"
+poll="$tools/first_picture"
 
 display=
 for n in $(seq 90 130); do
@@ -24,58 +44,181 @@ export SDL_AUDIODRIVER=dummy
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-
+percent() { echo "($2 - $1) * 100 / $hz / $3" | bc -l | xargs printf '%.2f'; }
+median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
 fresh_game() { rm -rf "$work/game"; cp -r "$game_src" "$work/game"; }
+picture=$(find "$game_src" -maxdepth 1 -iname 'title01.quv' | head -n 1)
 
-echo "== time to first frame (5 runs after one on the freshly started X server, sound on with the installed soundfont) =="
-for i in cold 1 2 3 4 5; do
+echo "== launch to the first frame and to the first game picture, as the X server shows them =="
+echo "(the same poller for both; bare window and player launched in turn, half a second apart, after one"
+echo " run each on the freshly started X server; sound on with the installed soundfont)"
+: >"$work/bare.times"
+: >"$work/ours.times"
+for i in cold 1 2 3 4 5 6 7; do
+  b=$("$poll" 5 "$bare" "$picture" || true)
+  sleep 0.5
   fresh_game
   t0=$(date +%s.%N)
-  MORVANE_REPORT_FIRST_FRAME=1 "$bin" --game "$work/game" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 200); do grep -q "first frame at" "$work/err" && break; sleep 0.01; done
-  kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
-  # "first frame at T (main=T1 display=T2 ...)": each step as milliseconds since the launch.
-  grep 'first frame at' "$work/err" | tr '()=' '   ' | awk -v t0="$t0" -v run="$i" '{
-    printf "run %s: %.1f ms (", run, ($5 - t0) * 1000
-    for (i = 6; i < NF; i += 2) printf "%s%s %.1f", (i > 6 ? ", " : ""), $i, ($(i + 1) - t0) * 1000
-    print ")" }'
-  # An X server is still busy for a while after a client leaves; the next launch would wait for it.
+  o=$(MORVANE_REPORT_FIRST_FRAME=1 "$poll" 5 "$bin" --game "$work/game" 2>"$work/err" || true)
   sleep 0.5
+  # The player's own account of its way to the first frame: each step as milliseconds since the launch.
+  steps=$(grep 'first frame at' "$work/err" | tr '()=' '   ' | awk -v t0="$t0" '{
+    for (i = 6; i < NF; i += 2) printf "%s%s %.1f", (i > 6 ? ", " : ""), $i, ($(i + 1) - t0) * 1000 }')
+  echo "run $i: bare window: $b; player: $o ($steps)"
+  [ "$i" = cold ] && continue
+  echo "$b" | awk '{print $3}' >>"$work/bare.times"
+  echo "$o" | awk '{print $3, $7}' >>"$work/ours.times"
 done
+bare_frame=$(median <"$work/bare.times")
+ours_frame=$(awk '{print $1}' "$work/ours.times" | median)
+ours_picture=$(awk '{print $2}' "$work/ours.times" | median)
+echo "median: bare window first frame $bare_frame ms; player first frame $ours_frame ms" \
+  "($(ratio "$ours_frame" "$bare_frame") x), first game picture $ours_picture ms ($(ratio "$ours_picture" "$bare_frame") x)"
 
-# One play through the opening and the first scenes: CPU during the title fade, idle CPU while the
-# marker blinks (idle_s seconds), peak memory over all of it.
+# The window of a process, and a checksum of the marker's place in it (the text window's lower right).
+window_of() { timeout 5 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1; }
+marker_sum() { import -window "$1" -crop 40x40+580+410 +repage rgb:- 2>/dev/null | md5sum | cut -c1-12; }
+# Whether the marker blinks: its place looks different at some time over a second.
+marker_blinks() {
+  local sums
+  sums=$(for _ in 1 2 3 4 5 6; do marker_sum "$1"; sleep 0.17; done | sort -u | wc -l)
+  [ "$sums" -ge 2 ]
+}
+# CPU ticks of every thread but the first, which is the event loop.
+other_thread_ticks() {
+  local total=0 t
+  for t in /proc/"$1"/task/*; do
+    [ "${t##*/}" = "$1" ] && continue
+    total=$((total + $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# One play through the opening into the first typed line: CPU during the title fade, then idle CPU while
+# the marker blinks (idle_s seconds), with the state checked before and after the sampling; peak memory.
 play_session() {
   local label=$1 idle_s=$2; shift 2
-  echo "== $label: peak memory, CPU during a transition, idle CPU with the marker blinking =="
+  echo "== player, $label: the state, idle CPU while the marker blinks, peak memory =="
   fresh_game
-  /usr/bin/time -v "$bin" --game "$work/game" "$@" 2>"$work/time" &
+  local hook="$work/hook.jsonl"
+  rm -f "$hook"
+  /usr/bin/time -v "$bin" --game "$work/game" --text-hook "$hook" "$@" 2>"$work/time" &
   local timer=$!
-  sleep 0.5
-  local pid
-  pid=$(pgrep -n -f "^$bin --game $work/game")
+  local pid=
+  for _ in $(seq 50); do
+    pid=$(pgrep -n -P "$timer" || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  local win
+  win=$(window_of "$pid")
   # The opening: title frames, fade, wipe-in, sprites; then it waits for the click.
   sleep 5
   local before after
   before=$(cpu_ticks "$pid")
-  xdotool mousemove 500 400 click 1     # ends the title: an 18-tick fade (1.44 s)
+  xdotool mousemove --window "$win" 300 200 click 1     # ends the title: an 18-tick fade (1.44 s)
   sleep 1.44
   after=$(cpu_ticks "$pid")
-  echo "CPU during the title fade: $(echo "($after - $before) * 100 / $hz / 1.44" | bc -l | xargs printf '%.1f') % of one core"
-  sleep 0.5
-  xdotool click 1                      # the first scene step: picture, text, music
-  sleep 3                              # the line is typed; the marker blinks
+  echo "CPU during the title fade: $(percent "$before" "$after" 1.44) % of one core"
+  sleep 1
+  xdotool click 1                      # the first record: the wipe to its picture
+  sleep 2
+  xdotool click 1                      # the second: its picture, its music, its line typed
+  sleep 3
+  local line
+  line=$(grep -m1 '"kind": "text"' "$hook" 2>/dev/null || true)
+  [ -n "$line" ] || { echo "measure: no line of text was shown (the text hook got none)"; kill -TERM "$pid"; return 1; }
+  echo "shown: ${line:0:90}..."
+  marker_blinks "$win" || { echo "measure: the marker does not blink"; kill -TERM "$pid"; return 1; }
+  local lines_before threads_before
+  lines_before=$(wc -l <"$hook")
+  threads_before=$(other_thread_ticks "$pid")
   before=$(cpu_ticks "$pid")
   sleep "$idle_s"
   after=$(cpu_ticks "$pid")
-  echo "idle CPU while the marker blinks: $(echo "($after - $before) * 100 / $hz / $idle_s" | bc -l | xargs printf '%.2f') % of one core ($idle_s s)"
+  local threads_after
+  threads_after=$(other_thread_ticks "$pid")
+  marker_blinks "$win" || { echo "measure: the marker stopped blinking"; kill -TERM "$pid"; return 1; }
+  [ "$(wc -l <"$hook")" = "$lines_before" ] || echo "measure: the story moved on while idle"
+  idle=$(percent "$before" "$after" "$idle_s")
+  echo "idle CPU while the marker blinks: $idle % of one core ($idle_s s); threads other than the event" \
+    "loop (mixer, synthesizer): $(percent "$threads_before" "$threads_after" "$idle_s") %"
+  echo "threads: $(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1}')"
   for _ in 1 2 3 4 5 6; do xdotool click 1; sleep 1.5; done
   kill -TERM "$pid"
   wait "$timer" 2>/dev/null || true
-  echo "peak memory: $(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f MB", $2/1024}' "$work/time")"
+  peak=$(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f", $2/1024}' "$work/time")
+  echo "peak memory: $peak MB"
   sleep 0.5
 }
 
-play_session "music (the installed soundfont)" 10
+echo "== bare window: idle CPU and peak memory =="
+/usr/bin/time -v "$bare" "$picture" 2>"$work/time" &
+timer=$!
+sleep 1
+pid=$(pgrep -n -P "$timer")
+before=$(cpu_ticks "$pid")
+sleep 10
+after=$(cpu_ticks "$pid")
+bare_idle=$(percent "$before" "$after" 10)
+kill -TERM "$pid"
+wait "$timer" 2>/dev/null || true
+bare_peak=$(awk -F: '/Maximum resident/ {gsub(/ /,"",$2); printf "%.1f", $2/1024}' "$work/time")
+echo "idle CPU: $bare_idle % of one core (10 s); peak memory: $bare_peak MB"
+sleep 0.5
+
+play_session "music playing (the installed soundfont)" 10
+music_idle=$idle music_peak=$peak
 play_session "--mute" 20 --mute
+mute_idle=$idle mute_peak=$peak
+
+# A 4096 x 4096 24-bit BMP (48 MiB) as the background of the first records, played headless and muted to
+# the first typed line: the peak memory, and the time the run takes beyond the same run with the demo's own
+# background (two records name it: the wipe and the record after it).
+echo "== a 4096 x 4096 BMP as a background =="
+cat >"$work/big.run" <<'EOF'
+step until TitlePhase 3
+click
+until idle
+click
+until idle
+click
+until idle
+EOF
+run_time() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/rss" "$bin" --headless --mute --game "$work/game" --run "$work/big.run" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+fresh_game
+small=$( (for _ in 1 2 3; do run_time; done) | median)
+fresh_game
+python3 - "$(find "$work/game" -maxdepth 1 -iname 'gakko.quv' | head -n 1)" <<'EOF'
+import struct, sys
+w = h = 4096
+stride = w * 3
+with open(sys.argv[1], "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
+    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 2835, 2835, 0, 0))
+    row = bytes((x * 7) & 255 for x in range(stride))
+    for _ in range(h):
+        f.write(row)
+EOF
+big=$( (for _ in 1 2 3; do run_time; done) | median)
+big_peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
+echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((big - small)) ms more than with" \
+  "the demo's background ($big against $small ms)"
+
+echo "== the player beside the bare window =="
+printf '%-44s %12s %12s %8s\n' "" "bare window" "player" "ratio"
+printf '%-44s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$ours_frame" "$(ratio "$ours_frame" "$bare_frame")"
+printf '%-44s %9s ms %9s ms %8s\n' "launch to the first game picture" "$bare_frame" "$ours_picture" \
+  "$(ratio "$ours_picture" "$bare_frame")"
+printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playing" "$bare_idle" "$music_idle" ""
+printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
+printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" "$(ratio "$music_peak" "$bare_peak")"
+printf '%-44s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
+printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
