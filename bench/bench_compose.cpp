@@ -1,15 +1,203 @@
-// Compositing the main window's client area, as the real window does whenever something on it changed
-// (the "▼" marker's blink, a typed character, a transition step).
+// What a change on the main window costs the main thread, through the real present path: the game's own
+// tick, the compositor drawing what changed into the window's frame, and the window drawing that part
+// at its scale and sending it to the screen. Beside each, in the same run, a bare SDL window filling and
+// sending the same area at the same scale. Counters: ours_ms and bare_ms (main-thread CPU per tick) and
+// ratio = ours / bare. The window is a real one when DISPLAY names an X server (bench/measure.sh starts
+// one), else SDL's dummy driver, which sends nothing anywhere.
+//
+// Goals: a typewriter tick and a marker blink each 0.1 ms or less at scale 1; a fade step at most 1.2 x
+// the bare window's fill + push of the scene view, at scales 1, 2 and 3.
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "backends/sdl/sdl_window.h"
 #include "platform/compositor.h"
+#include "platform/files.h"
 #include "platform/headless_host.h"
+#include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
 
-static void BM_ComposeInGameWindow(benchmark::State& state) {
+namespace {
+
+using platform::Rect;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+bool videoUp() {
+    static const bool up = [] {
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
+    return up;
+}
+
+// The started game (in a scratch folder), shown in a real window through the compositor, the way the
+// window host presents it, the menu bar's rows left alone.
+struct Shown {
+    std::filesystem::path folder;
+    platform::HeadlessHost host;
+    std::unique_ptr<morvane::frmTextLoad> form;
+    std::unique_ptr<platform::sdl::SdlWindow> window;
+    platform::Compositor compositor;
+    int top = 0;
+
+    explicit Shown(int scale) {
+        char pattern[] = "/tmp/morvane-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        platform::setProgramFolder(folder.string());
+        form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{platform::fromUtf8(folder.string())});
+        form->Form_Load();
+        form->Timer3.setEnabled(false);
+        form->StopOpening();
+        form->CentreSceneView();
+        platform::Surface picture(form->MainPicture.ScaleWidth(), form->MainPicture.ScaleHeight());
+        uint32_t seed = 7;
+        for (platform::Pixel& p : picture.pixels()) p = (seed = seed * 1664525u + 1013904223u) >> 8;
+        form->MainPicture.setPicture(std::make_shared<const platform::Surface>(picture));
+        top = form->Form.menuBarHeight();
+        window = std::make_unique<platform::sdl::SdlWindow>("bench", 0, 0, form->Form.clientWidth(),
+                                                            top + form->Form.clientHeight(), scale);
+        present();
+    }
+    ~Shown() {
+        window.reset();
+        form.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    void present() {
+        for (const Rect& r : compositor.compose(form->Form, window->frame, top)) window->frameChanged(r);
+        window->push();
+    }
+    // The scene view, in frame pixels.
+    Rect sceneView() const {
+        const platform::PictureBox& v = form->MainPicture;
+        const int off = v.clientOffset();
+        return Rect{v.left() + off, top + v.top() + off, v.ScaleWidth(), v.ScaleHeight()};
+    }
+};
+
+// A bare SDL window of the same size: fill the area and send it.
+struct Bare {
+    SDL_Window* window = nullptr;
+    int scale;
+    Bare(int w, int h, int scale) : scale(scale) {
+        window = SDL_CreateWindow("bare", 0, 0, w * scale, h * scale, 0);
+        if (window) SDL_UpdateWindowSurface(window);
+    }
+    ~Bare() {
+        if (window) SDL_DestroyWindow(window);
+    }
+    void fillAndPush(const Rect& area, uint8_t shade) {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        SDL_Rect r{area.x * scale, area.y * scale, area.w * scale, area.h * scale};
+        SDL_FillRect(s, &r, SDL_MapRGB(s->format, shade, shade, shade));
+        SDL_UpdateWindowSurfaceRects(window, &r, 1);
+    }
+};
+
+// Runs tick (the game's own step; it returns the area it is expected to change) then the present, and
+// the bare window's fill + push of that area, timing each on the main thread's CPU clock.
+template <class Tick>
+void compare(benchmark::State& state, Tick tick) {
+    if (!videoUp()) return state.SkipWithError("no video");
+    const int scale = int(state.range(0));
+    Shown shown(scale);
+    if (!shown.window->ok()) return state.SkipWithError("no window");
+    Bare bare(shown.window->frame.width(), shown.window->frame.height(), scale);
+    double ours = 0, plain = 0, ticks = 0, composes = 0;
+    int64_t pushedArea = 0;
+    uint8_t shade = 0;
+    for (auto _ : state) {
+        const double t0 = threadCpuMs();
+        const Rect area = tick(shown);
+        const double ta = threadCpuMs();
+        for (const Rect& r : shown.compositor.compose(shown.form->Form, shown.window->frame, shown.top))
+            shown.window->frameChanged(r);
+        const double tb = threadCpuMs();
+        shown.window->push();
+        const double t1 = threadCpuMs();
+        bare.fillAndPush(area, shade += 37);
+        const double t2 = threadCpuMs();
+        ours += t1 - t0;
+        ticks += ta - t0;
+        composes += tb - ta;
+        plain += t2 - t1;
+        for (const Rect& r : shown.window->lastPushed()) pushedArea += r.area();
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["tick_ms"] = ticks / n;
+    state.counters["compose_ms"] = composes / n;
+    state.counters["bare_ms"] = plain / n;
+    state.counters["ratio"] = ours / plain;
+    state.counters["pushed_px"] = double(pushedArea) / n;
+}
+
+void BM_PresentTypewriterTick(benchmark::State& state) {
+    // A full text window of characters, typed again from the start whenever it is done (that Cls is
+    // not timed: it happens once per 100 ticks in play).
+    const std::u16string text(100, u'あ');
+    compare(state, [&](Shown& s) {
+        morvane::frmTextLoad& f = *s.form;
+        if (f.CharPos < 1 || f.TypingPos > int(text.size())) {
+            state.PauseTiming();
+            f.SceneTable(1).TextOn = -1;
+            f.SceneTable(1).Text = text;
+            f.Snum = 2;
+            f.Picture1.Cls();
+            f.CharPos = 1;
+            f.TypingPos = 1;
+            s.present();
+            state.ResumeTiming();
+        }
+        const double x = f.Picture1.CurrentX, y = f.Picture1.CurrentY;
+        f.Timer1_Timer();
+        const int off = f.Picture1.clientOffset();
+        return Rect{f.Picture1.left() + off + int(x), s.top + f.Picture1.top() + off + int(y), 24, 24};
+    });
+}
+BENCHMARK(BM_PresentTypewriterTick)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentMarkerBlink(benchmark::State& state) {
+    compare(state, [](Shown& s) {
+        morvane::frmTextLoad& f = *s.form;
+        f.CharPos = -1;
+        f.Timer4_Timer();
+        const platform::Label& m = f.Label1;
+        const int off = f.Picture1.clientOffset();
+        return Rect{f.Picture1.left() + off + m.left(), s.top + f.Picture1.top() + off + m.top(), m.width(), m.height()};
+    });
+}
+BENCHMARK(BM_PresentMarkerBlink)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentFadeStep(benchmark::State& state) {
+    int step = 0;
+    compare(state, [&](Shown& s) {
+        morvane::frmTextLoad& f = *s.form;
+        f.FadeMode = 12;
+        f.FadeStep = int16_t(step++ % 16);
+        f.Timer2_Timer();
+        return s.sceneView();
+    });
+}
+BENCHMARK(BM_PresentFadeStep)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// Composing the whole client area, as a first frame or a screenshot does.
+void BM_ComposeInGameWindow(benchmark::State& state) {
     platform::HeadlessHost host;
     morvane::frmTextLoad form(host, morvane::GamePaths{u"/nonexistent"});
     form.Form_Load();
@@ -25,7 +213,7 @@ static void BM_ComposeInGameWindow(benchmark::State& state) {
 BENCHMARK(BM_ComposeInGameWindow)->Unit(benchmark::kMicrosecond);
 
 // Building the main window and running its start-up (without the window system's part).
-static void BM_FormLoad(benchmark::State& state) {
+void BM_FormLoad(benchmark::State& state) {
     platform::HeadlessHost host;
     for (auto _ : state) {
         morvane::frmTextLoad form(host, morvane::GamePaths{u"/nonexistent"});
@@ -36,3 +224,5 @@ static void BM_FormLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FormLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -121,14 +121,15 @@ void composeArea(const Form& form, Surface& out, int top, const Rect& area) {
     Rect clip = Rect{0, top, w, h}.intersect(area);
     if (clip.empty()) return;
     const auto& kids = form.children();
-    // A picture box over the whole client area (the scene view in the opening and the staff roll) hides
-    // the window's own surface and everything beneath it, so drawing starts with it.
+    // A picture box over all of the area (the scene view during a fade, or over the whole client area in the
+    // opening and the staff roll) hides the window's own surface and everything beneath it there, so
+    // drawing starts with it.
     size_t count = kids.size();
     bool covered = false;
     for (size_t i = 0; i < kids.size() && !covered; ++i) {
         const Control& c = *kids[i];
-        covered = c.visible() && dynamic_cast<const PictureBox*>(&c) && c.left() <= 0 && c.top() <= 0 &&
-                  c.left() + c.width() >= w && c.top() + c.height() >= h;
+        covered = c.visible() && dynamic_cast<const PictureBox*>(&c) &&
+                  Rect{c.left(), top + c.top(), c.width(), c.height()}.intersect(clip) == clip;
         if (covered) count = i + 1;
     }
     if (!covered) drawClipped(out, form.surface(), 0, top, clip);

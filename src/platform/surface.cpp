@@ -16,6 +16,15 @@ namespace {
 constexpr Pixel kColourMask = 0x00FFFFFFu;
 constexpr int kBlock = 8;
 
+// The row loops are built twice on x86-64, for AVX2 and for the baseline, and the loader picks the one the
+// processor runs: eight pixels are one AVX2 register, and with the baseline's SSE2 a step over a window
+// held in the cache ran at about two thirds of memmove's speed.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_ADDRESS__)
+#define PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PIXEL_LOOP
+#endif
+
 // The clipped rectangle of one blit: w x h pixels from src (sx, sy) to dst (dx, dy).
 struct BlitArea {
     int dx, dy, sx, sy, w, h;
@@ -33,21 +42,21 @@ bool clipArea(BlitArea& a, int dstW, int dstH, int srcW, int srcH) {
 }
 
 // One row of each operation. d and s never alias: overlapping blits go through a copy of the source.
-void rowNotCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+PIXEL_LOOP void rowNotCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] = ~s[i + k] & kColourMask;
     for (; i < n; ++i) d[i] = ~s[i] & kColourMask;
 }
 
-void rowPaint(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+PIXEL_LOOP void rowPaint(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] |= s[i + k];
     for (; i < n; ++i) d[i] |= s[i];
 }
 
-void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+PIXEL_LOOP void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] &= s[i + k];
@@ -55,22 +64,34 @@ void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
 }
 
 // phase[k] is the brush pixel that meets the k-th pixel of this row (the row starts in phase).
-void rowMerge(Pixel* __restrict d, const Pixel* __restrict s, int n, const Pixel* __restrict phase) {
+PIXEL_LOOP void rowMerge(Pixel* __restrict d, const Pixel* __restrict s, int n, const Pixel* __restrict phase) {
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] = s[i + k] & phase[k];
     for (; i < n; ++i) d[i] = s[i] & phase[i & 7];
 }
 
-void rowNotInPlace(Pixel* __restrict d, int n) {
+// The in-place steps read and write one buffer: longer blocks keep more loads in flight.
+constexpr int kLongBlock = 4 * kBlock;
+
+PIXEL_LOOP void rowNotInPlace(Pixel* __restrict d, int n) {
     int i = 0;
+    for (; i + kLongBlock <= n; i += kLongBlock)
+        for (int k = 0; k < kLongBlock; ++k) d[i + k] = ~d[i + k] & kColourMask;
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] = ~d[i + k] & kColourMask;
     for (; i < n; ++i) d[i] = ~d[i] & kColourMask;
 }
 
-void rowMergeInPlace(Pixel* __restrict d, int n, const Pixel* __restrict phase) {
+PIXEL_LOOP void rowMergeInPlace(Pixel* __restrict d, int n, const Pixel* __restrict phase) {
     int i = 0;
+    for (; i + kLongBlock <= n; i += kLongBlock)
+        for (int k = 0; k < kBlock; ++k) {
+            d[i + k] &= phase[k];
+            d[i + kBlock + k] &= phase[k];
+            d[i + 2 * kBlock + k] &= phase[k];
+            d[i + 3 * kBlock + k] &= phase[k];
+        }
     for (; i + kBlock <= n; i += kBlock)
         for (int k = 0; k < kBlock; ++k) d[i + k] &= phase[k];
     for (; i < n; ++i) d[i] &= phase[i & 7];
@@ -230,9 +251,14 @@ int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int s
     }
 
     const PatternBrush& pattern = brush ? *brush : blackBrush();
+    // Row pointers from the first row's: asking the surface for each row checks every time whether its
+    // pixels are shared.
+    Pixel* const dstTop = dst.row(a.dy) + a.dx;
+    const Pixel* const srcTop = from->row(a.sy) + a.sx;
+    const size_t dstStride = size_t(dst.width()), srcStride = size_t(from->width());
     for (int r = 0; r < a.h; ++r) {
-        Pixel* d = dst.row(a.dy + r) + a.dx;
-        const Pixel* s = from->row(a.sy + r) + a.sx;
+        Pixel* d = dstTop + size_t(r) * dstStride;
+        const Pixel* s = srcTop + size_t(r) * srcStride;
         switch (rop) {
             case SRCCOPY:
                 if (!inPlace) std::memcpy(d, s, size_t(a.w) * sizeof(Pixel));

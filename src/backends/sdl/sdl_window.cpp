@@ -85,42 +85,71 @@ void SdlWindow::frameChanged(const Rect& part) {
     damage_.push_back(r);
 }
 
+namespace {
+
+// One frame row widened scale times, with alpha or'd in. A fixed factor and blocks of eight pixels with a
+// fixed count make vector code of it even at -O2, where GCC only vectorises loops it covers completely.
+template <int kScale>
+void widen(uint32_t* __restrict out, const uint32_t* __restrict src, int n, uint32_t alpha) {
+    constexpr int kBlock = 8;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int j = 0; j < kBlock * kScale; ++j) out[i * kScale + j] = alpha | src[i + j / kScale];
+    for (; i < n; ++i)
+        for (int k = 0; k < kScale; ++k) out[i * kScale + k] = alpha | src[i];
+}
+
+void widenRow(uint32_t* out, const uint32_t* src, int outW, int scale, uint32_t alpha) {
+    const int whole = outW / scale;
+    switch (scale) {
+    case 1: widen<1>(out, src, whole, alpha); break;
+    case 2: widen<2>(out, src, whole, alpha); break;
+    case 3: widen<3>(out, src, whole, alpha); break;
+    case 4: widen<4>(out, src, whole, alpha); break;
+    default:
+        for (int i = 0; i < whole; ++i)
+            for (int k = 0; k < scale; ++k) out[i * scale + k] = alpha | src[i];
+    }
+    for (int i = whole * scale; i < outW; ++i) out[i] = alpha | src[whole];  // a block cut by the edge
+}
+
+}  // namespace
+
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
 void SdlWindow::drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1) {
     const uint32_t format = s->format->format;
     // RGB888 ignores the top byte, which frame pixels keep 0; ARGB8888 wants it opaque.
     const bool plain = format == SDL_PIXELFORMAT_RGB888;
     const bool direct = plain || format == SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t alpha = plain ? 0 : 0xFF000000u;
     const int outX0 = offX_ + x0 * scale_;
     const int outX1 = std::min(offX_ + x1 * scale_, s->w);
     if (outX1 <= outX0) return;
     const int outW = outX1 - outX0;
-    rowBuffer_.resize(size_t(outW));
+    const size_t bytes = size_t(outW) * 4;
+    if (!direct) rowBuffer_.resize(size_t(outW));
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = y0; y < y1; ++y) {
         const Pixel* src = frame.row(y) + x0;
-        const uint32_t* line = src;
-        if (scale_ == 1) {
-            if (!plain) {
-                for (int i = 0; i < outW; ++i) rowBuffer_[size_t(i)] = 0xFF000000u | src[i];
-                line = rowBuffer_.data();
-            }
-        } else {
-            const uint32_t alpha = plain ? 0 : 0xFF000000u;
-            uint32_t* out = rowBuffer_.data();
-            const int whole = outW / scale_;
-            for (int i = 0; i < whole; ++i)
-                for (int k = 0; k < scale_; ++k) *out++ = alpha | src[i];
-            for (int i = whole * scale_; i < outW; ++i) *out++ = alpha | src[whole];
-            line = rowBuffer_.data();
-        }
+        // The first window row of the block is written straight from the frame; the others copy it.
+        uint8_t* first = nullptr;
         for (int k = 0; k < scale_; ++k) {
-            int outY = offY_ + y * scale_ + k;
+            const int outY = offY_ + y * scale_ + k;
             if (outY < 0 || outY >= s->h) continue;
-            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) +
-                           size_t(outX0) * s->format->BytesPerPixel;
-            if (direct) std::memcpy(dst, line, size_t(outW) * 4);
-            else SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, line, outW * 4, format, dst, s->pitch);
+            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) + size_t(outX0) * 4;
+            if (!direct) {
+                if (!first) widenRow(rowBuffer_.data(), src, outW, scale_, 0xFF000000u);
+                dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) +
+                      size_t(outX0) * s->format->BytesPerPixel;
+                SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, rowBuffer_.data(), outW * 4, format, dst, s->pitch);
+                first = dst;
+            } else if (!first) {
+                if (plain && scale_ == 1) std::memcpy(dst, src, bytes);
+                else widenRow(reinterpret_cast<uint32_t*>(dst), src, outW, scale_, alpha);
+                first = dst;
+            } else {
+                std::memcpy(dst, first, bytes);
+            }
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
