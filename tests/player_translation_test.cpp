@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "platform/text_hook.h"
+#include "platform/text_language.h"
 #include "platform/translation.h"
+#include "player/shown_text.h"
 #include "player_fixture.h"
 #include "shell/frmVersion.h"
 
@@ -120,6 +122,27 @@ TEST_F(PlayerTranslation, TheWindowsOwnTextsTheNoticeAndTheStaffRollAreTranslate
     ASSERT_EQ(host().shownBoxes.size(), 1u);
     EXPECT_EQ(host().shownBoxes[0].text, u"A work of fiction.");
     EXPECT_EQ(host().shownBoxes[0].title, u"A Disclaimer");
+}
+
+TEST(StaffRollLine, ATranslationKeepsTheIndentInSpacesItsFaceHasAndJapaneseKeepsItsOwn) {
+    platform::HeadlessHost host;
+    host.setTranslation(std::make_shared<const platform::Translation>(
+        std::vector<TranslationEntry>{{"staff roll", "企　画", "Planning", false}, {"staff roll", "脚　本", "脚本", false}},
+        "", "t.po"));
+    struct Case {
+        const char* language;
+        std::u16string line, shown;
+    };
+    const Case cases[] = {
+        {"en", u"\u3000\u3000\u3000\u3000企　画", u"    Planning"},
+        {"en", u"       開　発", u"       開　発"},  // not translated: as it is
+        {"ja", u"\u3000\u3000脚　本", u"\u3000\u3000脚本"},
+    };
+    for (const Case& c : cases) {
+        platform::setTextLanguage(c.language);
+        EXPECT_EQ(morvane::translatedStaffLine(host, c.line), c.shown) << c.language;
+    }
+    platform::setTextLanguage("");
 }
 
 }  // namespace

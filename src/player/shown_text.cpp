@@ -3,6 +3,7 @@
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
+#include "platform/text_language.h"
 #include "platform/translation.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
@@ -77,8 +78,15 @@ std::u16string translatedStaffLine(const platform::Host& host, std::u16string_vi
     const size_t first = line.find_first_not_of(u" \u3000");
     if (first == std::u16string_view::npos || !host.translation()) return std::u16string(line);
     const size_t last = line.find_last_not_of(u" \u3000");
-    return std::u16string(line.substr(0, first)) +
-           translated(host, kStaffRollContext, line.substr(first, last + 1 - first));
+    // The indent in a face of the translation's script: an ideographic space (which a Latin face may not
+    // have at all) is one space there, so that the names keep the room the original's narrow Latin had.
+    std::u16string indent(line.substr(0, first));
+    if (!platform::laidOutAsOriginal(platform::textLanguage())) {
+        std::u16string spaces;
+        for (size_t n = 0; n < indent.size(); ++n) spaces += u' ';
+        indent = std::move(spaces);
+    }
+    return indent + translated(host, kStaffRollContext, line.substr(first, last + 1 - first));
 }
 
 std::vector<FixedText> fixedTexts() {
@@ -100,6 +108,8 @@ std::vector<FixedText> fixedTexts() {
     add(kAboutContext, about.Command1.caption());
     add(kNoticeTitleContext, noticeTitle());
     add(kNoticeContext, noticeText());
+    // The notice's buttons (Cancel, Try Again, Continue) as the window's message box labels them.
+    for (const char16_t* button : {u"キャンセル", u"再試行(&T)", u"続行(&C)"}) add(kMessageBoxContext, button);
     for (const std::u16string& line : staffRollLines()) add(kStaffRollContext, line);
     return out;
 }

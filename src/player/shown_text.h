@@ -4,8 +4,8 @@
 //
 // Contexts (msgctxt): a record's text "record N · LABEL", its choices "record N · LABEL · choice K" (LABEL
 // is the passage the record is in, as the text hook names it; "record N" and "record N · choice K" before
-// the first label); the fixed texts "window title", "menu", "notice", "notice title", "about box" and
-// "staff roll".
+// the first label); the fixed texts "window title", "menu", "notice", "notice title", "message box" (the
+// notice's buttons), "about box" and "staff roll".
 
 #include <cstdint>
 #include <string>
@@ -29,6 +29,8 @@ inline constexpr std::string_view kNoticeContext = "notice";
 inline constexpr std::string_view kNoticeTitleContext = "notice title";
 inline constexpr std::string_view kAboutContext = "about box";
 inline constexpr std::string_view kStaffRollContext = "staff roll";
+// The buttons of the window's message box (the notice's), which the host looks up itself.
+inline constexpr std::string_view kMessageBoxContext = "message box";
 
 // The label of the passage that holds record n: a jump to a label lands one past the record that carries
 // it, so the passage is named by the nearest labelled record before n ("" before the first label).

@@ -42,7 +42,8 @@ std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int
     return breakLines(text, width, [&](std::u16string_view line) { return font.textWidth(line); }, kMessageBreaking);
 }
 
-MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTextWidth) {
+MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTextWidth,
+                               const std::function<std::u16string(std::u16string_view)>& caption) {
     auto font = menuFont();
     icon_ = style & 0xF0;
     lines_ = wrapText(*font, text, std::max(maxTextWidth, 100));
@@ -55,7 +56,7 @@ MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTex
     int contentBottom = std::max(textY_ + textH, icon_ ? kMargin + kIconSize : 0);
 
     for (const ButtonDef& def : buttonSet(style)) {
-        MenuCaption c = parseCaption(def.caption);
+        MenuCaption c = parseCaption(caption ? caption(def.caption) : std::u16string(def.caption));
         int w = std::max(kButtonWidth, font->textWidth(c.text) + 16);
         buttons_.push_back({c, def.answer, 0, 0, w, kButtonHeight});
     }

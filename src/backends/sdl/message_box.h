@@ -2,7 +2,9 @@
 // The message box drawn by us (so Japanese text shows in our fonts): icon, wrapped text, the buttons of the
 // style, keyboard focus and access keys. Pure layout, drawing and input; the host puts it in a window.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/sdl/menu_bar.h"
@@ -11,8 +13,10 @@ namespace platform::sdl {
 
 class MessageBoxView {
 public:
-    // maxTextWidth bounds a line of text before it wraps.
-    MessageBoxView(const std::u16string& text, int style, int maxTextWidth);
+    // maxTextWidth bounds a line of text before it wraps. caption, when given, gives each button's caption as
+    // shown (the translation's); by default the Japanese system's.
+    MessageBoxView(const std::u16string& text, int style, int maxTextWidth,
+                   const std::function<std::u16string(std::u16string_view)>& caption = {});
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -20,6 +20,7 @@
 #include "platform/diagnostics.h"
 #include "platform/hit_test.h"
 #include "platform/text_codec.h"
+#include "platform/translation.h"
 
 namespace platform {
 
@@ -747,7 +748,12 @@ int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int
     SDL_Rect screen{0, 0, 1024, 768};
     SDL_GetDisplayBounds(0, &screen);
     const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
-    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8), nullptr};
+    // The buttons through the translation, as the game's own texts are.
+    const Translation* translation = this->translation();
+    auto caption = [translation](std::u16string_view c) {
+        return translation ? translation->shown("message box", c) : std::u16string(c);
+    };
+    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8, caption), nullptr};
     const int w = box.view.width() * scale, h = box.view.height() * scale;
 
     // Centred over the main window (over the screen when there is none).
