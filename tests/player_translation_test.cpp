@@ -75,8 +75,10 @@ TEST_F(PlayerTranslation, TextIsTypedAndShownWholeAsTranslatedAndAFuzzyOrMissing
     }
     const std::vector<std::string> lines = hookLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "{\"kind\": \"text\", \"record\": 1, \"label\": \"\", \"text\": \"First\", \"original\": \"一つ目\"}");
-    EXPECT_EQ(lines[1], "{\"kind\": \"text\", \"record\": 2, \"label\": \"\", \"text\": \"二つ目\", \"original\": \"二つ目\"}");
+    EXPECT_EQ(lines[0],
+              "{\"kind\": \"text\", \"record\": 1, \"label\": \"\", \"text\": \"First\", \"original\": \"一つ目\"}");
+    EXPECT_EQ(lines[1],
+              "{\"kind\": \"text\", \"record\": 2, \"label\": \"\", \"text\": \"二つ目\", \"original\": \"二つ目\"}");
 }
 
 TEST_F(PlayerTranslation, ChoicesShowTranslatedCaptionsAndStillJumpToTheirLabels) {

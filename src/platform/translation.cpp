@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -126,8 +125,8 @@ Translation::Translation(std::vector<TranslationEntry> entries, std::string lang
         const TranslationEntry& e = entries_[n];
         byKey_.emplace(key(e.context, e.msgid), n);
         if (e.fuzzy || e.msgstr.empty()) continue;
-        auto [it, added] = byId_.emplace(e.msgid, &e.msgstr);
-        if (!added && it->second && *it->second != e.msgstr) it->second = nullptr;
+        auto [it, added] = byId_.emplace(e.msgid, n);
+        if (!added && it->second != kAmbiguous && entries_[it->second].msgstr != e.msgstr) it->second = kAmbiguous;
     }
 }
 
@@ -136,8 +135,8 @@ const std::string* Translation::find(std::string_view context, std::string_view 
         const TranslationEntry& e = entries_[it->second];
         return e.fuzzy || e.msgstr.empty() ? nullptr : &e.msgstr;
     }
-    if (auto it = byId_.find(std::string(msgid)); it != byId_.end()) return it->second;
-    return nullptr;
+    auto it = byId_.find(std::string(msgid));
+    return it == byId_.end() || it->second == kAmbiguous ? nullptr : &entries_[it->second].msgstr;
 }
 
 std::u16string Translation::shown(std::string_view context, std::u16string_view original) const {
@@ -170,7 +169,8 @@ std::optional<Translation> loadTranslation(const std::string& path, std::vector<
             return converted.has_value();
         };
         bool ok = convert(file->header);
-        for (TranslationEntry& e : file->entries) ok = convert(e.context) && convert(e.msgid) && convert(e.msgstr) && ok;
+        for (TranslationEntry& e : file->entries)
+            ok = convert(e.context) && convert(e.msgid) && convert(e.msgstr) && ok;
         if (!ok) {
             problems.push_back(path + ": its charset " + charset +
                                " cannot be converted to UTF-8 (unknown, or text not in it); the translation is not "

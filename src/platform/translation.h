@@ -63,7 +63,9 @@ private:
     std::string language_;
     std::string path_;
     std::unordered_map<std::string, size_t> byKey_;              // context '\4' msgid -> entry
-    std::unordered_map<std::string, const std::string*> byId_;  // msgid -> its one translation, nullptr if they differ
+    // msgid -> the entry of its one translation; kAmbiguous when its translated entries differ.
+    static constexpr size_t kAmbiguous = size_t(-1);
+    std::unordered_map<std::string, size_t> byId_;
 };
 
 // Reads FILE (MO by its magic number, else PO) and brings it to UTF-8 by its header's charset. problems gets

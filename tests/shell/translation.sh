@@ -26,8 +26,10 @@ round() {  # round HOOKFILE [options]: a whole round on a fresh copy of the demo
 "$SCN" po-extract "$DEMO" -o "$work/demo.pot" || fail "po-extract failed"
 msgfmt --check -o /dev/null "$work/demo.pot" 2> "$work/msgfmt.err" || fail "msgfmt --check: $(cat "$work/msgfmt.err")"
 msgmerge --quiet -o "$work/merged.po" "$EN" "$work/demo.pot" || fail "msgmerge did not take the template"
-msgfmt --check --statistics -o /dev/null "$work/merged.po" 2> "$work/stats" || fail "the merged file: $(cat "$work/stats")"
-grep -Eq "^[0-9]+ translated messages\.$" "$work/stats" || fail "the English translation does not cover the template: $(cat "$work/stats")"
+msgfmt --check --statistics -o /dev/null "$work/merged.po" 2> "$work/stats" ||
+    fail "the merged file: $(cat "$work/stats")"
+grep -Eq "^[0-9]+ translated messages\.$" "$work/stats" ||
+    fail "the English translation does not cover the template: $(cat "$work/stats")"
 "$SCN" po-extract "$DEMO" | cmp -s - "$work/demo.pot" || fail "po-extract to standard output differs from -o"
 
 # A whole round in English: each line shows the translation of its original, found by msgfmt's own reading
@@ -124,22 +126,29 @@ msgid "森へ行ってみる"
 msgstr "Go to the woods"
 PO
 "$SCN" po-check "$DEMO" "$work/bad.po" > "$work/check.out" 2> "$work/check.err" && fail "po-check passed a syntax error"
-grep -q "^$work/bad.po:13: error: end-of-line within string" "$work/check.err" || fail "po-check: no file:line for the error: $(cat "$work/check.err")"
+grep -q "^$work/bad.po:13: error: end-of-line within string" "$work/check.err" ||
+    fail "po-check: no file:line for the error: $(cat "$work/check.err")"
 grep -q 'warning: \[record 5\] "このせりふはゲームにない" is not a text of the game' "$work/check.err" ||
     fail "po-check: the unknown entry is not listed"
 grep -q '\[record 4\] .* is fuzzy' "$work/check.err" || fail "po-check: the fuzzy entry is not listed"
 grep -q '\[record 6\] .* is not translated' "$work/check.err" || fail "po-check: an untranslated entry is not listed"
-grep -q '\[record 2\] .* the rest is cut at the window.s bottom' "$work/check.err" || fail "po-check: no overflow warning"
-grep -q "1 not in the game, 1 overflowing the text window" "$work/check.out" || fail "po-check summary: $(cat "$work/check.out")"
-"$SCN" po-check "$DEMO" "$EN" > "$work/check.out" 2> "$work/check.err" || fail "po-check failed on en.po: $(cat "$work/check.err")"
-grep -q " 0 untranslated, 0 fuzzy, 0 not in the game" "$work/check.out" || fail "po-check on en.po: $(cat "$work/check.out")"
+grep -q '\[record 2\] .* the rest is cut at the window.s bottom' "$work/check.err" ||
+    fail "po-check: no overflow warning"
+grep -q "1 not in the game, 1 overflowing the text window" "$work/check.out" ||
+    fail "po-check summary: $(cat "$work/check.out")"
+"$SCN" po-check "$DEMO" "$EN" > "$work/check.out" 2> "$work/check.err" ||
+    fail "po-check failed on en.po: $(cat "$work/check.err")"
+grep -q " 0 untranslated, 0 fuzzy, 0 not in the game" "$work/check.out" ||
+    fail "po-check on en.po: $(cat "$work/check.out")"
 # The player names the error the same way and shows the translations around it; the fuzzy one as the original.
 printf 'step until Snum 6\n' > "$work/five.run"
 rm -rf "$work/game" && cp -r "$DEMO" "$work/game"
 "$BIN" --headless --mute --game "$work/game" --run "$work/five.run" --translation "$work/bad.po" \
     --text-hook "$work/bad.jsonl" --text-hook-format plain 2> "$work/stderr" || fail "the run with bad.po failed"
-grep -q "bad.po:13: error: end-of-line within string" "$work/stderr" || fail "the player did not name the error: $(cat "$work/stderr")"
-sed -n 1p "$work/bad.jsonl" | grep -q "^Early September. The cicadas go on" || fail "the entry before the error was not used"
+grep -q "bad.po:13: error: end-of-line within string" "$work/stderr" ||
+    fail "the player did not name the error: $(cat "$work/stderr")"
+sed -n 1p "$work/bad.jsonl" | grep -q "^Early September. The cicadas go on" ||
+    fail "the entry before the error was not used"
 sed -n 3p "$work/bad.jsonl" | grep -qxF "「あ、いたいた！　ねえ、まだ帰らないの？」" || fail "a fuzzy entry was shown"
 
 # A file in a legacy charset that holds the game's Japanese (EUC-JP) is converted; an explicitly named file
