@@ -152,6 +152,8 @@ std::vector<ShownMessage> shownMessages(const LoadedTable& t) {
     for (int i = 0; i <= last; ++i) {
         const SceneRecord& r = table(i);
         const int16_t n = int16_t(i);
+        // A jump is made before the record's choices or text would show: the target's show instead.
+        if (r.GotoOn == -1) continue;
         if (morvane::offersChoices(r)) {
             const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
             for (int k = 0; k < 3; ++k) {

@@ -31,6 +31,14 @@ msgfmt --check --statistics -o /dev/null "$work/merged.po" 2> "$work/stats" ||
 grep -Eq "^[0-9]+ translated messages\.$" "$work/stats" ||
     fail "the English translation does not cover the template: $(cat "$work/stats")"
 "$SCN" po-extract "$DEMO" | cmp -s - "$work/demo.pot" || fail "po-extract to standard output differs from -o"
+# Only what the game shows: a record that jumps shows its target's text, never its own.
+mkdir -p "$work/jumps"
+printf '*\n*\nTEXT: shown first\n*\nGOTO: LATER\nTEXT: never shown\n*: LATER\n*\nTEXT: shown later\n*\nEND: 1\n' \
+    > "$work/jumps/3rd.scn"
+"$SCN" po-extract "$work/jumps" > "$work/jumps.pot" 2> /dev/null || fail "po-extract of a script failed"
+grep -c '^msgid "shown' "$work/jumps.pot" | grep -qx 2 || fail "po-extract lost a shown text: $(cat "$work/jumps.pot")"
+grep -q "never shown" "$work/jumps.pot" && fail "po-extract took the text of a record that jumps"
+grep -q '^msgctxt "record 5 · LATER"$' "$work/jumps.pot" || fail "po-extract: no passage in the context"
 
 # A whole round in English: each line shows the translation of its original, found by msgfmt's own reading
 # of en.po (msgunfmt writes it back with each string on one line).
