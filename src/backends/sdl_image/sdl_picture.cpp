@@ -1,5 +1,5 @@
-// The decoders and the writer that SDL and SDL_image provide: palette, 24-bit and run-length BMPs through
-// SDL's own reader, JPEG through SDL_image, and PNG screenshots written through SDL_image (only decoders
+// The decoders and the writer that SDL and SDL_image provide: run-length and OS/2 2.x BMPs through SDL's own
+// reader (the uncompressed ones are our own reader's), JPEG through SDL_image, and PNG screenshots written through SDL_image (only decoders
 // and SDL's pixel conversion, never SDL's video).
 
 #include <SDL.h>
@@ -79,7 +79,7 @@ void capSdlAllocations() {
 
 namespace codecs {
 
-// Palette, 24-bit and run-length BMPs through SDL's own reader; JPEG through SDL_image.
+// Run-length and OS/2 2.x BMPs through SDL's own reader; JPEG through SDL_image.
 Picture decodeWithSdl(const uint8_t* data, size_t size, const char* type, std::string& error) {
     auto fail = [&error](const std::string& why) -> Picture {
         error = why;
