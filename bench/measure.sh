@@ -196,17 +196,12 @@ run_time() {
 fresh_game
 small=$( (for _ in 1 2 3; do run_time; done) | median)
 fresh_game
-python3 - "$(find "$work/game" -maxdepth 1 -iname 'gakko.quv' | head -n 1)" <<'EOF'
-import struct, sys
-w = h = 4096
-stride = w * 3
-with open(sys.argv[1], "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + stride * h, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 2835, 2835, 0, 0))
-    row = bytes((x * 7) & 255 for x in range(stride))
-    for _ in range(h):
-        f.write(row)
-EOF
+bmp=$(find "$work/game" -maxdepth 1 -iname 'gakko.quv' | head -n 1)
+# The header of a bottom-up 24-bit BMP of 4096 x 4096 (rows of 12288 bytes, 50331648 of them in all), then
+# its rows.
+printf 'BM\066\000\000\003\000\000\000\000\066\000\000\000\050\000\000\000\000\020\000\000\000\020\000\000' >"$bmp"
+printf '\001\000\030\000\000\000\000\000\000\000\000\003\023\013\000\000\023\013\000\000\000\000\000\000\000\000\000\000' >>"$bmp"
+head -c $((4096 * 4096 * 3)) /dev/zero | tr '\000' '\140' >>"$bmp"
 big=$( (for _ in 1 2 3; do run_time; done) | median)
 big_peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
 echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((big - small)) ms more than with" \
