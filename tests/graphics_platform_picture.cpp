@@ -84,6 +84,8 @@ std::vector<BmpCase> bmpCases() {
         {"1-bit", bmp(3, 2, 1, 0, {K, R}, {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}), 3, 2, {K, R, K, R, K, R}},
         {"4-bit", bmp(3, 2, 4, 0, six, {0x23, 0x40, 0, 0, 0x51, 0x00, 0, 0}), 3, 2, {Y, W, K, R, G, B}},
         {"8-bit", bmp(3, 2, 8, 0, six, {2, 3, 4, 0, 5, 1, 0, 0}), 3, 2, {Y, W, K, R, G, B}},
+        // Indexes past a palette of two colours are black, as a GIF's past its table are.
+        {"8-bit, indexes past the palette", bmp(3, 1, 8, 0, {R, G}, {1, 2, 255, 0}), 3, 1, {G, K, K}},
         {"24-bit",
          bmp(2, 2, 24, 0, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, /**/ 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0}), 2, 2,
          {B, W, R, G}},
