@@ -136,6 +136,24 @@ public:
         return {int(lowest) / lineHeight_ + 1, window.ScaleHeight() / lineHeight_};
     }
 
+    // Whether the record's choices, fitted to their translated captions as the window fits them, reach below
+    // the text window. Captions laid out as the original's keep their fixed lines.
+    bool choicesOverflow(int16_t record) {
+        if (platform::laidOutAsOriginal(platform::textLanguage())) return false;
+        const SceneRecord& r = form_.SceneTable(record);
+        const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
+        platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
+        form_.placeControls();
+        for (int k = 0; k < 3; ++k)
+            labels[k]->setCaption(morvane::translated(host_, morvane::choiceContext(form_.SceneTable, record, k + 1),
+                                                      morvane::splitAtBar(*choices[k]).caption));
+        morvane::fitChoicesToText(form_);
+        int bottom = 0;
+        for (const platform::Label* label : labels)
+            if (!label->caption().empty()) bottom = std::max(bottom, label->top() + label->height());
+        return bottom > form_.Picture1.clientHeight();
+    }
+
 private:
     platform::HeadlessHost host_;
     morvane::frmTextLoad form_;
@@ -263,6 +281,7 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     }
 
     TextWindowProbe probe(t, translation);
+    std::set<int> choiceRecordsSeen;
     for (const ShownMessage& m : messages) {
         auto found = entries.find({m.context, m.msgid});
         const platform::TranslationEntry* e = found == entries.end() ? nullptr : found->second;
@@ -272,6 +291,13 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
         } else if (!translation->find(m.context, m.msgid)) {
             ++untranslated;
             say("note", entryName(m.context, m.msgid) + " is not translated: the original is shown");
+        }
+        if (m.isChoice && translation->find(m.context, m.msgid) && choiceRecordsSeen.insert(m.record).second &&
+            probe.choicesOverflow(int16_t(m.record))) {
+            ++overflowing;
+            const std::string record = m.context.substr(0, m.context.rfind(" · choice "));
+            say("warning", "[" + record + "]: the translated choices take more lines than the text window shows; " +
+                               "the last are cut at the window's bottom");
         }
         if (m.record >= 0 && !m.isChoice && translation->find(m.context, m.msgid)) {
             const WindowFill fill = probe.fill(int16_t(m.record));

@@ -25,7 +25,7 @@ std::string potText(const std::vector<ShownMessage>& messages, const std::string
 // Writes the template of the game in gameDir to output (standard output for "" or "-").
 int poExtractCommand(const std::string& gameDir, const std::string& output);
 // Lists the translation's syntax errors, entries that are not in the game, untranslated and fuzzy entries
-// and translations that overflow the text window. 1 when the file has errors or cannot be used.
+// and translations (texts, or a record's choices) that overflow the text window. 1 when the file has errors or cannot be used.
 int poCheckCommand(const std::string& gameDir, const std::string& poFile);
 
 }  // namespace scn

@@ -132,6 +132,10 @@ msgstr "Not in the game"
 msgctxt "record 11 · FIRSTCHOICE · choice 1"
 msgid "森へ行ってみる"
 msgstr "Go to the woods"
+
+msgctxt "record 49 · FOREST_MEET · choice 2"
+msgid "灯りの見える左へ"
+msgstr "Take the left-hand path, towards the faint light that glows between the trees, though the butterfly went the other way and Saya is not sure"
 PO
 "$SCN" po-check "$DEMO" "$work/bad.po" > "$work/check.out" 2> "$work/check.err" && fail "po-check passed a syntax error"
 grep -q "^$work/bad.po:13: error: end-of-line within string" "$work/check.err" ||
@@ -142,7 +146,10 @@ grep -q '\[record 4\] .* is fuzzy' "$work/check.err" || fail "po-check: the fuzz
 grep -q '\[record 6\] .* is not translated' "$work/check.err" || fail "po-check: an untranslated entry is not listed"
 grep -q '\[record 2\] .* the rest is cut at the window.s bottom' "$work/check.err" ||
     fail "po-check: no overflow warning"
-grep -q "1 not in the game, 1 overflowing the text window" "$work/check.out" ||
+grep -q '\[record 49 · FOREST_MEET\]: the translated choices take more lines' "$work/check.err" ||
+    fail "po-check: no warning for choices that overflow"
+grep -q "FIRSTCHOICE\]: the translated choices" "$work/check.err" && fail "po-check: choices that fit are said not to"
+grep -q "1 not in the game, 2 overflowing the text window" "$work/check.out" ||
     fail "po-check summary: $(cat "$work/check.out")"
 "$SCN" po-check "$DEMO" "$EN" > "$work/check.out" 2> "$work/check.err" ||
     fail "po-check failed on en.po: $(cat "$work/check.err")"
