@@ -83,6 +83,18 @@ round "$work/hook-po.jsonl" --translation "$EN" || fail "the English round faile
 check_round "$work/hook-po.jsonl" "PO"
 round "$work/hook-mo.jsonl" --translation "$work/en.mo" || fail "the MO round failed: $(cat "$work/stderr")"
 cmp -s "$work/hook-po.jsonl" "$work/hook-mo.jsonl" || fail "the MO round differs from the PO round"
+# Complete and in order: the same lines as the original round (which tests/shell/text_hook.sh checks against
+# the scenario), each with the original's text beside the translation.
+round "$work/hook-none.jsonl" --translation none || fail "the original round failed: $(cat "$work/stderr")"
+python3 - "$work/hook-none.jsonl" "$work/hook-po.jsonl" <<'PY' || fail "the English round's lines are not the original's"
+import json, sys
+none, po = ([json.loads(l) for l in open(f, encoding="utf-8")] for f in sys.argv[1:])
+assert "original" not in none[0], none[0]
+assert len(none) == len(po), (len(none), len(po))
+for a, b in zip(none, po):
+    assert (a["kind"], a["record"], a["label"]) == (b["kind"], b["record"], b["label"]), (a, b)
+    assert b["original"] == a.get("text", a.get("choices")), (a, b)
+PY
 
 # The locale picks translations/en.po in the game folder (the demo has one), as gettext would.
 printf 'step until Snum 3\n' > "$work/short.run"
