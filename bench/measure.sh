@@ -142,6 +142,12 @@ play_session() {
   marker_blinks "$win" || { echo "measure: the marker stopped blinking"; kill -TERM "$pid"; return 1; }
   [ "$(wc -l <"$hook")" = "$lines_before" ] || echo "measure: the story moved on while idle"
   idle=$(percent "$before" "$after" "$idle_s")
+  # With music the synthesizer renders on the audio threads all the while; with --mute nothing runs there.
+  if [ "$label" != --mute ] && [ "$threads_after" = "$threads_before" ]; then
+    echo "measure: no thread besides the event loop worked: no music is playing"
+    kill -TERM "$pid"
+    return 1
+  fi
   echo "idle CPU while the marker blinks: $idle % of one core ($idle_s s); threads other than the event" \
     "loop (mixer, synthesizer): $(percent "$threads_before" "$threads_after" "$idle_s") %"
   echo "threads: $(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1}')"
@@ -189,7 +195,8 @@ EOF
 run_time() {
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$bin" --headless --mute --game "$work/game" --run "$work/big.run" >/dev/null 2>&1
+  /usr/bin/time -f "%M" -o "$work/rss" "$bin" --headless --mute --game "$work/game" --run "$work/big.run" \
+    >/dev/null 2>"$work/big.err"
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
@@ -204,6 +211,8 @@ printf '\001\000\030\000\000\000\000\000\000\000\000\003\023\013\000\000\023\013
 head -c $((4096 * 4096 * 3)) /dev/zero | tr '\000' '\140' >>"$bmp"
 big=$( (for _ in 1 2 3; do run_time; done) | median)
 big_peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
+refused=$(grep -m1 -i 'gakko.*not loaded' "$work/big.err" || true)
+[ -z "$refused" ] || { echo "the player did not show it: $refused"; big_peak="$big_peak (not shown)"; }
 echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((big - small)) ms more than with" \
   "the demo's background ($big against $small ms)"
 
