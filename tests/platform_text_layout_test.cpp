@@ -101,7 +101,9 @@ TEST(TextLayout, PlacesAreWhereTheLinesDrawEachCharacter) {
                                  {1, 0},  {1, 1}, {-1, 0}, {-1, 0}, {2, 0}, {2, 1}};
     for (size_t i = 0; i < text.size(); ++i) {
         EXPECT_EQ(places[i].line, expected[i].line) << i;
-        if (expected[i].line >= 0) EXPECT_EQ(places[i].x, expected[i].x) << i;
+        if (expected[i].line >= 0) {
+            EXPECT_EQ(places[i].x, expected[i].x) << i;
+        }
     }
 }
 

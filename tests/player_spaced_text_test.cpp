@@ -117,7 +117,9 @@ TEST_F(PlayerSpacedText, TypingRevealsTheLayoutOfTheWholeText) {
     for (size_t k = 0; k < typing.size(); k += 7)
         for (int y = 0; y < kTextHeight; ++y)
             for (int x = 0; x < kTextWidth; ++x)
-                if (typing[k].at(x, y) != kPaper) ASSERT_NE(whole.at(x, y), kPaper) << k << ": " << x << "," << y;
+                if (typing[k].at(x, y) != kPaper) {
+                    ASSERT_NE(whole.at(x, y), kPaper) << k << ": " << x << "," << y;
+                }
     // The text really takes more than one line, and the first line ends short of the edge.
     bool secondLine = false, lineEnd = false;
     for (int x = 0; x < kTextWidth; ++x) {
