@@ -74,6 +74,11 @@ protected:
     void release() { release_.set_value(); }
 
     bool renderBlock(Mixer& mixer) { return mixer.render(block.data(), Mixer::kBlockFrames); }
+    // Mixes blocks up to the first one of the synthesizer's next chunk.
+    void untilNextChunk(Mixer& mixer) {
+        const int renders = log.renders;
+        while (log.renders == renders) ASSERT_TRUE(renderBlock(mixer));
+    }
 
     SynthLog log;
     std::vector<float> block = std::vector<float>(Mixer::kBlockFrames * 2);
@@ -100,9 +105,13 @@ TEST_F(MixerRules, TheSynthesizerIsPulledForOneAndAHalfSecondsAfterTheLastVoiceT
     const int before = log.renders;
     int blocks = 0;
     while (renderBlock(*mixer)) ++blocks;
-    const int tailBlocks = (platform::kMixRate * 3 / 2 + Mixer::kBlockFrames - 1) / Mixer::kBlockFrames;
-    EXPECT_EQ(blocks, tailBlocks);
-    EXPECT_EQ(log.renders - before, tailBlocks);
+    // The synthesizer renders ahead a chunk at a time: 1.5 s of chunks after the last one with a voice, and
+    // the sinks take what was rendered.
+    const int tailChunks = (platform::kMixRate * 3 / 2 + Mixer::kMusicChunkFrames - 1) / Mixer::kMusicChunkFrames;
+    const int blocksPerChunk = Mixer::kMusicChunkFrames / Mixer::kBlockFrames;
+    EXPECT_EQ(log.renders - before, tailChunks);
+    EXPECT_GE(blocks, tailChunks * blocksPerChunk);
+    EXPECT_LE(blocks, (tailChunks + 1) * blocksPerChunk);
     EXPECT_FALSE(mixer->active());
     EXPECT_FALSE(mixer->waitUntilActive(std::chrono::milliseconds(0)));
 }
@@ -206,17 +215,41 @@ TEST_F(MixerRules, LoudMusicIsHeldUnderFullScaleAndLetGoAfterwards) {
     ASSERT_TRUE(renderBlock(*mixer));
     EXPECT_EQ(block[0], 0.8f);
     log.level = 2.0f;  // a chord past full scale
+    untilNextChunk(*mixer);
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(renderBlock(*mixer));
         EXPECT_LE(*std::max_element(block.begin(), block.end()), 0.9f);
         EXPECT_GT(*std::min_element(block.begin(), block.end()), 0.85f);
+        ASSERT_TRUE(renderBlock(*mixer));
     }
     // A quiet passage after it comes back to its own level within a second, exactly.
     log.level = 0.25f;
-    ASSERT_TRUE(renderBlock(*mixer));
+    untilNextChunk(*mixer);
     EXPECT_LT(block[0], 0.25f);
     for (int i = 0; i < platform::kMixRate / Mixer::kBlockFrames; ++i) ASSERT_TRUE(renderBlock(*mixer));
     EXPECT_EQ(block[2 * Mixer::kBlockFrames - 1], 0.25f);
+}
+
+TEST_F(MixerRules, TheSynthesizerRendersAChunkAheadWhichAPieceChangeDrops) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    auto first = mixer->openSequencer({1});
+    auto second = mixer->openSequencer({2});
+    first->play(std::nullopt, std::nullopt);
+    for (int i = 0; i < Mixer::kMusicChunkFrames / Mixer::kBlockFrames; ++i) ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(log.renders, 1);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(log.renders, 2);
+    // What was rendered ahead for the first piece is not heard once the second plays, nor after it is closed.
+    log.level = 0.5f;
+    second->play(std::nullopt, std::nullopt);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.5f);
+    log.level = 0.125f;
+    second.reset();
+    ASSERT_TRUE(renderBlock(*mixer));  // the synthesizer's tail
+    EXPECT_EQ(block[0], 0.125f);
+    EXPECT_EQ(log.renders, 4);
 }
 
 TEST_F(MixerRules, StopEndsTheWaitOfTheSinksThread) {

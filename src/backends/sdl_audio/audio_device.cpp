@@ -14,8 +14,12 @@ namespace platform {
 
 namespace {
 
-constexpr int kDeviceFrames = 1024;   // the audio device's buffer (23 ms)
-constexpr size_t kRingTarget = 2048;  // frames kept ahead of the device (46 ms)
+constexpr int kDeviceFrames = 1024;  // the audio device's buffer (23 ms)
+// The thread sleeps until the device has taken the ring down to kRingLow frames (a device buffer, 23 ms
+// left), then fills it up to kRingTarget (70 ms) and sleeps again: about 20 wake-ups a second. Polling
+// every few milliseconds cost more than the mixing between them.
+constexpr size_t kRingLow = kDeviceFrames;
+constexpr size_t kRingTarget = 3 * kDeviceFrames;
 static_assert(kRingTarget <= FrameRing::kFrames);
 // An open audio device costs CPU even when it plays silence: let it go after this long without sound
 // and open it again for the next sound.
@@ -105,12 +109,15 @@ void AudioDevice::mixLoop() {
                 return;
             }
         }
-        if (ring_.readable() + Mixer::kBlockFrames > kRingTarget) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        const size_t ahead = ring_.readable();
+        if (ahead > kRingLow) {
+            std::this_thread::sleep_for(std::chrono::microseconds((ahead - kRingLow) * 1'000'000 / kMixRate));
             continue;
         }
-        if (!mixer_.render(block.data(), Mixer::kBlockFrames)) continue;  // the sound was closed meanwhile
-        ring_.write(block.data(), Mixer::kBlockFrames);
+        while (ring_.readable() + Mixer::kBlockFrames <= kRingTarget) {
+            if (!mixer_.render(block.data(), Mixer::kBlockFrames)) break;  // the sound was closed meanwhile
+            ring_.write(block.data(), Mixer::kBlockFrames);
+        }
     }
 }
 

@@ -118,6 +118,7 @@ std::unique_ptr<MediaDevice> Mixer::openWave(WaveClip clip) {
 }
 
 void Mixer::startPieceLocked(Sequence& s) {
+    dropMusicAheadLocked();  // the piece starts with the next block, not after what was rendered ahead
     s.piece = synth_->start(s.smf);
     if (s.piece) synthTail_ = kSynthTailFrames;
 }
@@ -138,6 +139,7 @@ int32_t Mixer::playSequence(int id, std::optional<uint32_t> fromMs, std::optiona
         if (currentSequence_ != 0 && currentSequence_ != id) {
             dropPieceLocked(sequences_.at(currentSequence_));
             if (synth_) synth_->allSoundsOff();
+            dropMusicAheadLocked();  // what was rendered ahead is silenced too
         }
         currentSequence_ = id;
         s.wanted = true;
@@ -155,6 +157,7 @@ void Mixer::closeSequence(int id) {
     if (id == currentSequence_) {
         currentSequence_ = 0;
         if (synth_) synth_->allSoundsOff();
+        dropMusicAheadLocked();  // what was rendered ahead is silenced too
     }
     sequences_.erase(it);
 }
@@ -191,7 +194,7 @@ bool Mixer::currentPlayingLocked() {
 bool Mixer::synthBusyLocked() { return synth_ && (synthTail_ > 0 || currentPlayingLocked()); }
 
 bool Mixer::activeLocked() {
-    if (synthBusyLocked()) return true;
+    if (aheadPos_ < aheadEnd_ || synthBusyLocked()) return true;
     for (const auto& [id, w] : waves_)
         if (w.playing) return true;
     return false;
@@ -231,21 +234,34 @@ void Mixer::limitMusic(float* samples, int frames) {
     }
 }
 
+void Mixer::renderMusicChunkLocked() {
+    synth_->render(musicAhead_.data(), kMusicChunkFrames);
+    limitMusic(musicAhead_.data(), kMusicChunkFrames);
+    if (currentPlayingLocked() || synth_->activeVoices() > 0)
+        synthTail_ = kSynthTailFrames;
+    else
+        synthTail_ = std::max(0, synthTail_ - kMusicChunkFrames);
+    aheadPos_ = 0;
+    aheadEnd_ = kMusicChunkFrames;
+}
+
 bool Mixer::render(float* out, int frames) {
     std::lock_guard lock(mutex_);
     if (!activeLocked()) return false;
-    if (synthBusyLocked()) {
-        synth_->render(out, frames);
-        limitMusic(out, frames);
-        if (musicGain_ != 1.0f)
-            for (int i = 0; i < frames * 2; ++i) out[i] *= musicGain_;
-        if (currentPlayingLocked() || synth_->activeVoices() > 0)
-            synthTail_ = kSynthTailFrames;
-        else
-            synthTail_ = std::max(0, synthTail_ - frames);
-    } else {
-        std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    int done = 0;
+    while (done < frames) {
+        if (aheadPos_ == aheadEnd_) {
+            if (!synthBusyLocked()) break;
+            renderMusicChunkLocked();
+        }
+        const int n = std::min(frames - done, aheadEnd_ - aheadPos_);
+        const float* src = musicAhead_.data() + 2 * static_cast<size_t>(aheadPos_);
+        float* dst = out + 2 * static_cast<size_t>(done);
+        for (int i = 0; i < n * 2; ++i) dst[i] = src[i] * musicGain_;
+        aheadPos_ += n;
+        done += n;
     }
+    if (done < frames) std::memset(out + 2 * done, 0, sizeof(float) * 2 * static_cast<size_t>(frames - done));
     for (auto& [id, w] : waves_) {
         if (!w.playing) continue;
         size_t n = std::min(static_cast<size_t>(frames), w.end - w.position);

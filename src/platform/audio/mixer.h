@@ -23,6 +23,10 @@ class Mixer : public MediaBackend {
 public:
     // What the sinks render at a time, at most.
     static constexpr int kBlockFrames = 512;
+    // The synthesizer renders this much at a time (93 ms), ahead of the sinks, which take the music from it
+    // in their own blocks: a call after a sleep costs about as much again as its rendering, its caches gone
+    // cold, so fewer and larger calls cost less. The effects are still mixed in as each block is made.
+    static constexpr int kMusicChunkFrames = 4096;
 
     // loadSynth blocks; it runs on the loader thread and may return nullptr (no music then).
     explicit Mixer(std::function<std::unique_ptr<Synthesizer>()> loadSynth);
@@ -81,6 +85,8 @@ private:
 
     void load();
     void limitMusic(float* samples, int frames);
+    void renderMusicChunkLocked();
+    void dropMusicAheadLocked() { aheadPos_ = aheadEnd_ = 0; }
     void startPieceLocked(Sequence& s);
     void dropPieceLocked(Sequence& s);
     bool currentPlayingLocked();
@@ -98,6 +104,9 @@ private:
     int synthTail_ = 0;
     float musicGain_ = 1.0f;
     float soundGain_ = 1.0f;
+    std::vector<float> musicAhead_ = std::vector<float>(size_t(kMusicChunkFrames) * 2);
+    int aheadPos_ = 0;  // the frames of musicAhead_ from here to aheadEnd_ are still to be mixed
+    int aheadEnd_ = 0;
     float limiterCut_ = 0.0f;  // how much of the music is taken off while a loud passage is held under full scale
     bool ready_ = false;
     bool stopped_ = false;
