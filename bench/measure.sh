@@ -212,7 +212,7 @@ head -c $((4096 * 4096 * 3)) /dev/zero | tr '\000' '\140' >>"$bmp"
 big=$( (for _ in 1 2 3; do run_time; done) | median)
 big_peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
 refused=$(grep -m1 -i 'gakko.*not loaded' "$work/big.err" || true)
-[ -z "$refused" ] || { echo "the player did not show it: $refused"; big_peak="$big_peak (not shown)"; }
+[ -z "$refused" ] || echo "the player did not show it: $refused"
 echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((big - small)) ms more than with" \
   "the demo's background ($big against $small ms)"
 
@@ -225,4 +225,8 @@ printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playin
 printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" "$(ratio "$music_peak" "$bare_peak")"
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
-printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
+if [ -z "$refused" ]; then
+  printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
+else
+  printf '%-44s %12s %12s\n' "peak memory, a 4096 x 4096 BMP background" "" "not shown"
+fi
