@@ -42,8 +42,9 @@ static Window windowOf(Display* d, pid_t pid, XWindowAttributes* where) {
         int format;
         unsigned long items, after;
         unsigned char* value = NULL;
-        if (XGetWindowProperty(d, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &value) == Success && value && items == 1 && *(unsigned long*)value == (unsigned long)pid &&
+        const int got = XGetWindowProperty(d, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                           &after, &value) == Success;
+        if (got && value && items == 1 && *(unsigned long*)value == (unsigned long)pid &&
             XGetWindowAttributes(d, children[i], where) && where->map_state == IsViewable)
             found = children[i];
         if (value) XFree(value);

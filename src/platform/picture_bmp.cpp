@@ -110,7 +110,8 @@ Picture decodeBmp(ByteSource& source, std::string& why) {
     if (!d || headSize < kFileHeader + 4) return refuse(why, "the BMP picture is cut short or damaged");
     const uint32_t headerSize = le32At(d + 14);
     const bool core = headerSize == kCoreHeader;
-    if (headSize < kFileHeader + (core ? kCoreHeader : 40)) return refuse(why, "the BMP picture is cut short or damaged");
+    if (headSize < kFileHeader + (core ? kCoreHeader : 40))
+        return refuse(why, "the BMP picture is cut short or damaged");
     const int64_t width = core ? le16At(d + 18) : int32_t(le32At(d + 18));
     const int64_t storedHeight = core ? le16At(d + 20) : int32_t(le32At(d + 22));
     const uint32_t bits = le16At(d + (core ? 24 : 28));
@@ -133,8 +134,8 @@ Picture decodeBmp(ByteSource& source, std::string& why) {
         if (headSize < kFileHeader + 40 + 12) return refuse(why, "the BMP picture is cut short or damaged");
         for (size_t i = 0; i < 3; ++i) masks[i] = le32At(d + kFileHeader + 40 + 4 * i);
     } else if (compression != kBiRgb) {
-        return refuse(why,
-                      "a " + std::to_string(bits) + "-bit BMP picture cannot have compression " + std::to_string(compression));
+        return refuse(why, "a " + std::to_string(bits) + "-bit BMP picture cannot have compression " +
+                               std::to_string(compression));
     }
     const Channel r(masks[0]), g(masks[1]), b(masks[2]);
     if (packed && ((masks[0] | masks[1] | masks[2]) == 0 || !r.contiguous() || !g.contiguous() || !b.contiguous()))
@@ -162,7 +163,8 @@ Picture decodeBmp(ByteSource& source, std::string& why) {
     const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
     const size_t rowBytes = size_t((uint64_t(width) * bits + 7) / 8);
     // The last row's padding may be missing, as SDL's reader also allows.
-    if (offset + stride * uint64_t(height - 1) + rowBytes > n) return refuse(why, "the BMP picture is cut short or damaged");
+    if (offset + stride * uint64_t(height - 1) + rowBytes > n)
+        return refuse(why, "the BMP picture is cut short or damaged");
 
     auto surface = std::make_shared<Surface>(int(width), int(height));
     // Rows in the order the file stores them, so the file is read front to back.

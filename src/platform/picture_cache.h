@@ -1,7 +1,8 @@
 #pragma once
-// What loadPictureFile keeps: the game's pictures, decoded once and shared. A file is known by its device, inode, size and modification
-// time: the same picture shown again (a background the next record names while Master still holds it, a
-// sprite pair drawn again) shares the decoded pixels, and a file written since is read again.
+// What loadPictureFile keeps: the game's pictures, decoded once and shared. A file is known by its device,
+// inode, size and modification time: the same picture shown again (a background the next record names while
+// Master still holds it, a sprite pair drawn again) shares the decoded pixels, and a file written since is
+// read again.
 //
 // Pictures are const: a box that draws on one draws on its own copy (surfaces copy their pixels when first
 // drawn on), so sharing never lets a drawing reach another box.
