@@ -83,6 +83,23 @@ TEST(Files, NativePathFindsNamesWithoutRegardToCase) {
     EXPECT_EQ(nativePath(dir / "none/a\\B"), dir / "none/a/B");
 }
 
+// A Japanese archive unzipped on Linux keeps the CP932 bytes of its names; the scenario names them in Japanese.
+TEST(Files, NativePathFindsNamesKeptInCp932) {
+    TempDir dir;
+    const std::string folder = *toCp932(u"背景");
+    const std::string file = *toCp932(u"ソラ.BMP");  // ソ's second byte is a backslash
+    mkdir((dir / folder).c_str(), 0755);
+    writeBytes(dir / (folder + "/" + file), "x");
+    writeBytes(dir / "\x83.txt", "x");  // a lead byte with nothing after it: neither UTF-8 nor CP932
+
+    EXPECT_EQ(nativePath(dir / toUtf8(u"背景/ソラ.bmp")), dir / (folder + "/" + file));
+    EXPECT_EQ(nativePath(dir / (folder + "/" + toUtf8(u"ソラ.BMP"))), dir / (folder + "/" + file));
+    EXPECT_EQ(nativePath(dir / "\x83.TXT"), dir / "\x83.txt");  // by its bytes, without regard to case
+    // A name that is valid UTF-8 is never read as CP932.
+    writeBytes(dir / "\xe3\x82\xbd.txt", "u");  // ソ in UTF-8
+    EXPECT_EQ(nativePath(dir / toUtf8(u"繧ｽ.txt")), dir / toUtf8(u"繧ｽ.txt"));
+}
+
 TEST(Files, ProgramFolder) {
     std::string exe = programFolder();
     EXPECT_FALSE(exe.empty());

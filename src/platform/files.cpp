@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/text_codec.h"
+
 namespace platform {
 
 namespace {
@@ -30,15 +32,29 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of folder that matches name without regard to case; the smallest such name when several do,
-// so the choice does not depend on the order of the directory.
+// A name unzip made from a Japanese Windows archive keeps its CP932 bytes, while the scenario's names reach us
+// as UTF-8: such an entry (one that is no UTF-8 but reads as CP932) is compared by its CP932 reading.
+std::optional<std::string> cp932Reading(std::string_view entry) {
+    const std::u16string asPath = fromPathBytes(entry);
+    const bool utf8 = std::none_of(asPath.begin(), asPath.end(), [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+    if (utf8 || hasInvalidCp932(entry)) return std::nullopt;
+    return toUtf8(fromCp932(entry));
+}
+
+// The entry of folder that matches name without regard to case, by its bytes or by its CP932 reading; the
+// smallest such name when several do, so the choice does not depend on the order of the directory.
 std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return std::nullopt;
     std::optional<std::string> best;
     while (dirent* e = readdir(dir)) {
         std::string_view entry = e->d_name;
-        if (sameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
+        bool matches = sameIgnoringCase(entry, name);
+        if (!matches) {
+            const auto reading = cp932Reading(entry);
+            matches = reading && sameIgnoringCase(*reading, name);
+        }
+        if (matches && (!best || entry < *best)) best = std::string(entry);
     }
     closedir(dir);
     return best;
