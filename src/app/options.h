@@ -27,6 +27,8 @@ struct Options {
     bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
     // --translation FILE.po|FILE.mo|none; empty: translations/LANG.po of the game folder for the locale, if any.
     std::string translation;
+    // The settings file's translation = LANG: translations/LANG.po of the game folder, in place of the locale's.
+    std::string translationLanguage;
     // --timer-clock MS|exact: the length of the clock tick the timers fire on, in microseconds; 0 for exact
     // intervals; -1 for the host's own (the original system's 15.625 ms in the window, exact when headless).
     int timerClockMicros = -1;

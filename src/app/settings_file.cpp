@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -37,6 +38,18 @@ bool validUtf8(const std::string& s) {
         for (int k = 1; k <= n; ++k)
             if ((uint8_t(s[i + size_t(k)]) >> 6) != 2) return false;
         i += size_t(n) + 1;
+    }
+    return true;
+}
+
+// A locale name as gettext spells one: ll or lll, then _TERRITORY and @modifier if any (no codeset, no path).
+bool isLanguageName(const std::string& v) {
+    size_t i = 0;
+    while (i < v.size() && std::islower(static_cast<unsigned char>(v[i]))) ++i;
+    if (i < 2 || i > 3) return false;
+    for (; i < v.size(); ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        if (!std::isalnum(c) && c != '_' && c != '@') return false;
     }
     return true;
 }
@@ -98,6 +111,14 @@ void applySettingsFile(const std::string& path, Options& options) {
         } else if (key == "text-hook") {
             if (e.value.empty()) bad(e.line, "text-hook needs stdout, clipboard or a file; skipped");
             else if (options.textHook.empty()) options.textHook = e.value;
+        } else if (key == "translation") {
+            if (e.value.empty()) {
+                bad(e.line, "translation needs none, a language (en, pt_BR) or a .po or .mo file; skipped");
+            } else if (options.translation.empty() && options.translationLanguage.empty()) {
+                // A bare language picks that game's own file, so one setting serves every game folder.
+                if (isLanguageName(e.value)) options.translationLanguage = e.value;
+                else options.translation = e.value;
+            }
         } else if (key == "timer-clock") {
             const auto micros = parseTimerClock(e.value);
             if (!micros)
@@ -106,7 +127,7 @@ void applySettingsFile(const std::string& path, Options& options) {
         } else {
             bad(e.line, "unknown setting \"" + key +
                             "\"; skipped (scale, fullscreen, soundfont, mute, music-volume, sound-volume, text-hook, "
-                            "timer-clock)");
+                            "translation, timer-clock)");
         }
     }
     if (problems.empty()) return;

@@ -13,7 +13,14 @@ namespace morvane {
 bool useTranslation(platform::Host& host, const Options& options, const std::string& gameFolder) {
     if (options.translation == "none") return true;
     std::string path = options.translation;
-    if (path.empty()) {
+    if (path.empty() && !options.translationLanguage.empty()) {
+        path = platform::findTranslationFile(gameFolder, {options.translationLanguage});
+        if (path.empty()) {
+            platform::diagnostic("the game has no translations/" + options.translationLanguage +
+                                 ".po; it shows its original text");
+            return true;
+        }
+    } else if (path.empty()) {
         path = platform::findTranslationFile(gameFolder, platform::localeCandidates(std::getenv));
         if (path.empty()) return true;
     }

@@ -111,6 +111,16 @@ original="九月のはじめ。夏休みは終わったのに、蝉だけがま�
 [ "$(first_text LANG=en_GB.UTF-8 LC_ALL=ja_JP.UTF-8)" = "$original" ] || fail "LC_ALL=ja_JP did not win over LANG"
 [ "$(first_text LANG=C LANGUAGE=en)" = "$original" ] || fail "the C locale took LANGUAGE"
 [ "$(first_text LANG=en_GB.UTF-8 MORVANE_UNUSED=1)" = "$english" ] || fail "(control) English"
+# The translation setting: none keeps the original whatever the locale; a language picks the game's own file.
+mkdir -p "$work/config/morvane"
+conf=(XDG_CONFIG_HOME="$work/config")
+printf 'translation = none\n' > "$work/config/morvane/morvane.conf"
+[ "$(first_text LANG=en_GB.UTF-8 "${conf[@]}")" = "$original" ] || fail "translation = none did not keep the original"
+printf 'translation = en\n' > "$work/config/morvane/morvane.conf"
+[ "$(first_text LANG=ja_JP.UTF-8 "${conf[@]}")" = "$english" ] || fail "translation = en did not pick en.po"
+printf 'translation = fr\n' > "$work/config/morvane/morvane.conf"
+[ "$(first_text LANG=en_GB.UTF-8 "${conf[@]}")" = "$original" ] || fail "translation = fr did not keep the original"
+grep -q "the game has no translations/fr.po" "$work/stderr" || fail "translation = fr: no message: $(cat "$work/stderr")"
 rm -rf "$work/game" && cp -r "$DEMO" "$work/game"
 LANG=en_GB.UTF-8 "$BIN" --headless --mute --game "$work/game" --run "$work/short.run" --translation none \
     --text-hook "$work/none.txt" --text-hook-format plain 2> "$work/stderr"
