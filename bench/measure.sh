@@ -45,7 +45,10 @@ export SDL_AUDIODRIVER=dummy
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 percent() { echo "($2 - $1) * 100 / $hz / $3" | bc -l | xargs printf '%.2f'; }
-median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+median() {
+  sort -n | awk '{v[NR] = $1}
+    END {if (NR == 0) print "nan"; else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'
+}
 ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
 fresh_game() { rm -rf "$work/game"; cp -r "$game_src" "$work/game"; }
 picture=$(find "$game_src" -maxdepth 1 -iname 'title01.quv' | head -n 1)
@@ -74,7 +77,8 @@ bare_frame=$(median <"$work/bare.times")
 ours_frame=$(awk '{print $1}' "$work/ours.times" | median)
 ours_picture=$(awk '{print $2}' "$work/ours.times" | median)
 echo "median: bare window first frame $bare_frame ms; player first frame $ours_frame ms" \
-  "($(ratio "$ours_frame" "$bare_frame") x), first game picture $ours_picture ms ($(ratio "$ours_picture" "$bare_frame") x)"
+  "($(ratio "$ours_frame" "$bare_frame") x), first game picture $ours_picture ms" \
+  "($(ratio "$ours_picture" "$bare_frame") x)"
 
 # The window of a process, and a checksum of the marker's place in it (the text window's lower right).
 window_of() { timeout 5 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1; }
@@ -150,7 +154,8 @@ play_session() {
   fi
   echo "idle CPU while the marker blinks: $idle % of one core ($idle_s s); threads other than the event" \
     "loop (mixer, synthesizer): $(percent "$threads_before" "$threads_after" "$idle_s") %"
-  echo "threads: $(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1}')"
+  echo "threads: $(cat /proc/"$pid"/task/*/comm | sort | uniq -c |
+    awk '{printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1}')"
   for _ in 1 2 3 4 5 6; do xdotool click 1; sleep 1.5; done
   kill -TERM "$pid"
   wait "$timer" 2>/dev/null || true
@@ -218,12 +223,14 @@ echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((
 
 echo "== the player beside the bare window =="
 printf '%-44s %12s %12s %8s\n' "" "bare window" "player" "ratio"
-printf '%-44s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$ours_frame" "$(ratio "$ours_frame" "$bare_frame")"
+printf '%-44s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$ours_frame" \
+  "$(ratio "$ours_frame" "$bare_frame")"
 printf '%-44s %9s ms %9s ms %8s\n' "launch to the first game picture" "$bare_frame" "$ours_picture" \
   "$(ratio "$ours_picture" "$bare_frame")"
 printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playing" "$bare_idle" "$music_idle" ""
 printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
-printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" "$(ratio "$music_peak" "$bare_peak")"
+printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" \
+  "$(ratio "$music_peak" "$bare_peak")"
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
 if [ -z "$refused" ]; then
   printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
