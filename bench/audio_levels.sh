@@ -31,7 +31,8 @@ pieces=(2 3 4 5 6 7 8 9 10)
 # Each sound's stretch of the recording: an effect for its length, a piece from its start to the next click.
 level() {
     sox "$work/all.wav" -n trim "$2" "$3" stats 2>&1 |
-        awk -v what="$1" '/^RMS lev dB/ {rms=$4} /^Pk lev dB/ {pk=$4} END {printf "%-8s RMS %7.2f dB  peak %6.2f dB\n", what, rms, pk}'
+        awk -v what="$1" '/^RMS lev dB/ {rms = $4} /^Pk lev dB/ {pk = $4}
+            END {printf "%-8s RMS %7.2f dB  peak %6.2f dB\n", what, rms, pk}'
 }
 level "spon" 0 0.4
 level "ga-n" 3 2.7
