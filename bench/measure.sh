@@ -4,10 +4,13 @@
 # picture (both seen on the X server by the same poller, bench/first_picture.c, launches interleaved),
 # idle CPU while the marker blinks with music playing and with --mute (the state is checked: the line was
 # shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background.
-# Usage: bench/measure.sh [BUILD_DIR [PLAYER]]   (make bench runs it after the micro-benchmarks; PLAYER is
-# another build of the player to measure with the same game, for a before and after)
+# Usage: bench/measure.sh [--launch-only] [BUILD_DIR [PLAYER]]   (make bench runs it after the micro-benchmarks;
+# PLAYER is another build of the player to measure with the same game, for a before and after; --launch-only
+# stops after the launch figures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+launch_only=
+if [ "${1:-}" = --launch-only ]; then launch_only=1; shift; fi
 build=${1:-build}
 bin=$(realpath "${2:-$build/morvane}")
 game_src="$PWD/$build/game"
@@ -54,31 +57,48 @@ fresh_game() { rm -rf "$work/game"; cp -r "$game_src" "$work/game"; }
 picture=$(find "$game_src" -maxdepth 1 -iname 'title01.quv' | head -n 1)
 
 echo "== launch to the first frame and to the first game picture, as the X server shows them =="
-echo "(the same poller for both; bare window and player launched in turn, half a second apart, after one"
-echo " run each on the freshly started X server; sound on with the installed soundfont)"
+echo "(the same poller for both; bare window, player and player with --timer-clock exact launched in turn, half"
+echo " a second apart, after one run each on the freshly started X server; sound on with the installed soundfont."
+echo " The window's timers tick on a 15.625 ms clock, so the first title picture lands one or two ticks after the"
+echo " opening's timer starts; exact timers show the player's own cost)"
 : >"$work/bare.times"
 : >"$work/ours.times"
+: >"$work/exact.times"
+# One launch of the player: its poller line, and its own account of its way to the first frame (each step as
+# milliseconds since the launch).
+launch_player() {
+  fresh_game
+  local t0 o steps
+  t0=$(date +%s.%N)
+  o=$(MORVANE_REPORT_FIRST_FRAME=1 "$poll" 5 "$bin" --game "$work/game" "$@" 2>"$work/err" || true)
+  steps=$(grep 'first frame at' "$work/err" | tr '()=' '   ' | awk -v t0="$t0" '{
+    for (i = 6; i < NF; i += 2) printf "%s%s %.1f", (i > 6 ? ", " : ""), $i, ($(i + 1) - t0) * 1000 }')
+  echo "$o ($steps)"
+}
 for i in cold 1 2 3 4 5 6 7; do
   b=$("$poll" 5 "$bare" "$picture" || true)
   sleep 0.5
-  fresh_game
-  t0=$(date +%s.%N)
-  o=$(MORVANE_REPORT_FIRST_FRAME=1 "$poll" 5 "$bin" --game "$work/game" 2>"$work/err" || true)
+  o=$(launch_player)
   sleep 0.5
-  # The player's own account of its way to the first frame: each step as milliseconds since the launch.
-  steps=$(grep 'first frame at' "$work/err" | tr '()=' '   ' | awk -v t0="$t0" '{
-    for (i = 6; i < NF; i += 2) printf "%s%s %.1f", (i > 6 ? ", " : ""), $i, ($(i + 1) - t0) * 1000 }')
-  echo "run $i: bare window: $b; player: $o ($steps)"
+  e=$(launch_player --timer-clock exact)
+  sleep 0.5
+  echo "run $i: bare window: $b; player: $o; exact timers: $e"
   [ "$i" = cold ] && continue
   echo "$b" | awk '{print $3}' >>"$work/bare.times"
   echo "$o" | awk '{print $3, $7}' >>"$work/ours.times"
+  echo "$e" | awk '{print $3, $7}' >>"$work/exact.times"
 done
 bare_frame=$(median <"$work/bare.times")
 ours_frame=$(awk '{print $1}' "$work/ours.times" | median)
 ours_picture=$(awk '{print $2}' "$work/ours.times" | median)
+exact_frame=$(awk '{print $1}' "$work/exact.times" | median)
+exact_picture=$(awk '{print $2}' "$work/exact.times" | median)
 echo "median: bare window first frame $bare_frame ms; player first frame $ours_frame ms" \
   "($(ratio "$ours_frame" "$bare_frame") x), first game picture $ours_picture ms" \
-  "($(ratio "$ours_picture" "$bare_frame") x)"
+  "($(ratio "$ours_picture" "$bare_frame") x); with exact timers first frame $exact_frame ms" \
+  "($(ratio "$exact_frame" "$bare_frame") x), first game picture $exact_picture ms" \
+  "($(ratio "$exact_picture" "$bare_frame") x)"
+[ -z "$launch_only" ] || exit 0
 
 # The window of a process, and a checksum of the marker's place in it (the text window's lower right).
 window_of() { timeout 5 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1; }
@@ -227,6 +247,8 @@ printf '%-44s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$o
   "$(ratio "$ours_frame" "$bare_frame")"
 printf '%-44s %9s ms %9s ms %8s\n' "launch to the first game picture" "$bare_frame" "$ours_picture" \
   "$(ratio "$ours_picture" "$bare_frame")"
+printf '%-44s %9s ms %9s ms %8s\n' "the same with --timer-clock exact" "$bare_frame" "$exact_picture" \
+  "$(ratio "$exact_picture" "$bare_frame")"
 printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playing" "$bare_idle" "$music_idle" ""
 printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" \

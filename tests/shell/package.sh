@@ -22,8 +22,14 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 deb=$(ls "$work"/out/morvane_*.deb)
 control=$(dpkg-deb -f "$deb" Depends Recommends)
 # dpkg-shlibdeps sees the linked libraries; those opened at run time and the fonts must be named by hand.
-for need in libfluidsynth3 libsdl2-image-2.0-0 libgif7 fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont; do
+for need in libfluidsynth3 libsdl2-image-2.0-0 libgif7 libgettextpo0 fonts-ipafont-gothic fonts-ipafont-mincho \
+    timgm6mb-soundfont; do
     grep -q "$need" <<<"$control" || fail "the package does not depend on $need: $control"
+done
+# Those are opened on first use, so the loader maps none of them before the first frame.
+needed=$(readelf -d "$bin" | awk '/NEEDED/ {print $NF}')
+for late in libfluidsynth libSDL2_image libgif libgettextpo; do
+    grep -q "$late" <<<"$needed" && fail "the player is linked with $late, which it opens on first use: $needed"
 done
 
 if command -v lintian >/dev/null; then
