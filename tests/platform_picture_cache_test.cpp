@@ -117,6 +117,37 @@ TEST_F(PictureCache, TheBoundHolds) {
     EXPECT_EQ(pictureCacheStats().heldBytes, held);
 }
 
+// A picture read ahead (the opening's first while the window is made) is the one its first load gets, and
+// is kept no longer than that load: a title frame shown once is let go of as if it had been read then.
+TEST_F(PictureCache, APictureReadAheadServesItsFirstLoadAndIsNotKeptAfterIt) {
+    const size_t one = 40 * 30 * sizeof(Pixel);
+    ASSERT_TRUE(writeBmp24(pattern(40, 30, 4), "title01.quv"));
+    readPictureAhead("TITLE01.quv");
+    readPictureAhead("title01.quv");  // already there: not read again
+    readPictureAhead("missing.quv");  // nothing to read: nothing kept
+    EXPECT_EQ(pictureCacheStats().decodes, 1u);
+    EXPECT_EQ(pictureCacheStats().heldBytes, one);
+    Picture shown = loadPictureFile("title01.quv");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixels(), pattern(40, 30, 4).pixels());
+    EXPECT_EQ(pictureCacheStats().decodes, 1u);
+    EXPECT_EQ(pictureCacheStats().heldBytes, 0u);
+    shown.reset();
+    ASSERT_TRUE(loadPictureFile("title01.quv"));
+    EXPECT_EQ(pictureCacheStats().decodes, 2u);
+
+    // Past the bound, a picture read ahead goes as a kept one does.
+    setPictureCacheLimit(one);
+    ASSERT_TRUE(writeBmp24(pattern(40, 30, 5), "title02.quv"));
+    ASSERT_TRUE(writeBmp24(pattern(40, 30, 6), "title03.quv"));
+    readPictureAhead("title02.quv");
+    readPictureAhead("title03.quv");
+    EXPECT_EQ(pictureCacheStats().heldBytes, one);
+    ASSERT_TRUE(loadPictureFile("title03.quv"));
+    EXPECT_EQ(pictureCacheStats().decodes, 4u);
+    EXPECT_EQ(pictureCacheStats().heldBytes, 0u);
+}
+
 // Rows are read from the file a window at a time: a picture larger than one window, whose rows straddle
 // the windows' edges, decodes as it does from memory.
 TEST_F(PictureCache, ALargeBmpReadFromItsFileIsTheSameAsFromMemory) {

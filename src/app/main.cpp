@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/game_folder.h"
 #include "app/options.h"
@@ -22,9 +23,11 @@
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/picture_cache.h"
 #include "backends/sdl/sdl_host.h"
 #include "platform/text_codec.h"
 #include "shell/frmTextLoad.h"
+#include "shell/opening.h"
 #include "shell/script_watch.h"
 
 namespace {
@@ -66,8 +69,13 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
     hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
     hostOptions.fullscreen = options.fullscreen;
-    // Fontconfig reads its configuration while SDL connects to the display.
+    // Fontconfig reads its configuration, and the opening's first picture is decoded, while SDL connects to
+    // the display (the picture would otherwise be read when the opening's timer first shows it).
     platform::warmUpFonts();
+    std::jthread readAhead;
+    if (options.start.empty())
+        readAhead = std::jthread(
+            [] { platform::readPictureAhead(platform::toPathBytes(morvane::openingFirstPicture())); });
     platform::SdlHost host(hostOptions);
     // The window plays at the pace of the game's home system unless told otherwise.
     host.loop().setTimerClock(

@@ -32,6 +32,7 @@ struct FileKey {
 struct Entry {
     std::weak_ptr<const Surface> picture;
     Picture kept;  // set while the cache itself keeps the picture alive
+    bool ahead = false;  // kept only until its first load: it was read before it was asked for
     uint64_t loads = 0;
     uint64_t lastUse = 0;
 };
@@ -43,7 +44,8 @@ size_t bytesOf(const Surface& s) { return size_t(s.width()) * size_t(s.height())
 
 class Cache {
 public:
-    Picture load(const std::string& utf8Name, std::string* error) {
+    // Ahead: read for a load to come, which takes it as if it read it itself.
+    Picture load(const std::string& utf8Name, std::string* error, bool ahead = false) {
         if (utf8Name.empty()) {
             if (error) *error = "no file name";
             return nullptr;
@@ -66,6 +68,7 @@ public:
             if (it != entries_.end()) {
                 if (Picture picture = it->second.picture.lock()) {
                     ::close(fd);
+                    if (ahead) return picture;
                     ++stats_.shared;
                     use(it->second, picture);
                     trim();
@@ -80,7 +83,14 @@ public:
         if (!picture || !known) return picture;
         Entry& entry = entries_[key];
         entry.picture = picture;
-        use(entry, picture);
+        if (ahead) {
+            entry.ahead = true;
+            entry.kept = picture;
+            stats_.heldBytes += bytesOf(*picture);
+            entry.lastUse = ++clock_;
+        } else {
+            use(entry, picture);
+        }
         trim();
         return picture;
     }
@@ -103,6 +113,11 @@ public:
 private:
     void use(Entry& entry, const Picture& picture) {
         entry.lastUse = ++clock_;
+        if (entry.ahead) {
+            entry.ahead = false;
+            stats_.heldBytes -= bytesOf(*entry.kept);
+            entry.kept.reset();
+        }
         if (++entry.loads >= 2 && !entry.kept) {
             entry.kept = picture;
             stats_.heldBytes += bytesOf(*picture);
@@ -119,6 +134,7 @@ private:
             if (oldest == entries_.end()) break;
             stats_.heldBytes -= bytesOf(*oldest->second.kept);
             oldest->second.kept.reset();
+            oldest->second.ahead = false;
         }
         while (entries_.size() > kMaxEntries) {
             auto oldest = entries_.end();
@@ -145,6 +161,7 @@ Cache& cache() {
 }  // namespace
 
 Picture loadPictureFile(const std::string& utf8Name, std::string* error) { return cache().load(utf8Name, error); }
+void readPictureAhead(const std::string& utf8Name) { (void)cache().load(utf8Name, nullptr, true); }
 PictureCacheStats pictureCacheStats() { return cache().stats(); }
 void setPictureCacheLimit(size_t bytes) { cache().setLimit(bytes); }
 void clearPictureCache() { cache().clear(); }

@@ -22,6 +22,11 @@ struct PictureCacheStats {
 };
 PictureCacheStats pictureCacheStats();
 
+// Decodes a picture before it is asked for (from any thread: while the window is being made, say). The cache
+// keeps it until its first loadPictureFile, which counts as the one that read it: a picture shown once is not
+// kept beyond that, as if it had been read then. Nothing is said when it cannot be read; the load will.
+void readPictureAhead(const std::string& utf8Name);
+
 // The pixels the cache keeps for pictures that nobody else holds any more; pictures still shown somewhere
 // are shared whatever their size, as they cost nothing more. Tests set a small bound.
 inline constexpr size_t kPictureCacheBytes = 6u << 20;

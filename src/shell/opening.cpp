@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/frmTextLoad.h"
+#include "shell/opening.h"
 
 namespace morvane {
 
@@ -17,6 +18,9 @@ std::u16string titlePicture(int frame) {
 }
 
 }  // namespace
+
+// Form_Load's picture extension, which the opening's frames are loaded with.
+std::u16string openingFirstPicture() { return titlePicture(1) + u".quv"; }
 
 void frmTextLoad::Timer3_Timer() {
     if (!Timer3.enabled()) {

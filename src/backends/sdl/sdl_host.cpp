@@ -633,9 +633,6 @@ bool SdlHost::open(Form& mainForm) {
     hints.maximiseBox = mainForm.maxButton;
     d.mainFramed = Impl::showPlaced(d.window->window(), nullptr, hints, outer, d.mainExtents);
     if (d.options.fullscreen) d.window->setFullscreen(true);
-    d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
-    if (d.arrow) SDL_SetCursor(d.arrow);
     d.xfd = sdl::x11ConnectionFd(d.window->window());
     if (d.xfd >= 0) {
         displayHost = this;
@@ -645,6 +642,11 @@ bool SdlHost::open(Form& mainForm) {
         });
     }
     d.present();
+    // The cursors (the system's arrow is read from the cursor theme's files) once the first frame is out: till
+    // then the window shows SDL's own arrow.
+    d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
+    if (d.arrow) SDL_SetCursor(d.arrow);
     d.audio->startLoading();
     return true;
 }
