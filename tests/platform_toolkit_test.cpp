@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/controls.h"
 #include "platform/headless_host.h"
@@ -119,6 +121,21 @@ TEST(Toolkit, EnablingATimerStartsAFreshCountdown) {
     EXPECT_EQ(ticks, 0);
     w.host.advance(1);
     EXPECT_EQ(ticks, 1);
+}
+
+// A host asleep until its next timer (a second away when only the marker blinks) must wake for a task another
+// thread posts, such as a scenario saved under --watch.
+TEST(Toolkit, ATaskPostedFromAnotherThreadWakesTheHostAndRunsInTheNextRound) {
+    TinyWindow w;
+    std::atomic<int> wakes{0};
+    w.host.loop().setWakeUp([&] { ++wakes; });
+    bool ran = false;
+    std::thread([&] { w.host.loop().postTask([&] { ran = true; }); }).join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_FALSE(ran);  // never on the posting thread
+    w.host.loop().runOnce();
+    EXPECT_TRUE(ran);
+    w.host.loop().setWakeUp(nullptr);
 }
 
 TEST(Toolkit, DoEventsInsideAKeyHandlerRunsAPendingClickToItsEnd) {

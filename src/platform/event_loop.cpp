@@ -159,8 +159,18 @@ void EventLoop::runOnce() {
 }
 
 void EventLoop::postTask(std::function<void()> task) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks_.push_back(std::move(task));
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void EventLoop::setWakeUp(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(tasksMutex_);
-    tasks_.push_back(std::move(task));
+    wake_ = std::move(wake);
 }
 
 }  // namespace platform

@@ -74,8 +74,10 @@ public:
     // One round of the loop: tasks posted from other threads, pending input, due timers, present.
     void runOnce();
     // From any thread: a task for the loop's thread, run at the start of its next round (never inside a
-    // handler's DoEvents). The hosts wake at least every 50 ms, so it waits no longer than that.
+    // handler's DoEvents). It calls the host's wake-up, so a host asleep until its next timer wakes for it.
     void postTask(std::function<void()> task);
+    // How another thread wakes the host's wait (safe to call from any thread); set before tasks are posted.
+    void setWakeUp(std::function<void()> wake);
     // When the next enabled timer is due (UINT64_MAX when none).
     uint64_t nextDue() const;
     uint64_t now() const;
@@ -104,6 +106,7 @@ private:
     std::deque<InputEvent> queue_;
     std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_;
+    std::function<void()> wake_;
     std::vector<Form*> modal_;
     Control* pressed_ = nullptr;
     bool pressedOnForm_ = false;

@@ -1,7 +1,9 @@
 #include "backends/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,8 +95,10 @@ SDL_Cursor* makeCursor(const Surface& image) {
 
 constexpr uint64_t kShortWaitMs = 20;
 constexpr uint64_t kPumpIntervalMs = 8;
-// On X11 the connection is read when it has data, and at least this often for what SDL queues itself.
-constexpr uint64_t kSafetyPumpMs = 50;
+// On X11 the connection is read when it has data, when Xlib holds events it read with a reply, when another
+// thread or a signal wakes the wait, and at least this often for anything else SDL may queue itself. Each
+// look costs about 0.1 ms, so looking every 50 ms was most of the idle cost of a muted game.
+constexpr uint64_t kSafetyPumpMs = 1000;
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP (the terminal that started us was closed) asks the
 // same and is turned into the same here. The handler only notes it; the next pump acts on it.
@@ -139,6 +143,7 @@ struct SdlHost::Impl {
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
     int xfd = -1;           // the X connection, when there is one
+    int wakeRead = -1, wakeWrite = -1;  // a pipe another thread writes to, to end the wait for the display
     bool mainFramed = false;  // a window manager framed the main window, with these extents
     sdl::FrameExtents mainExtents;
     bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
@@ -588,6 +593,9 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
 SdlHost::~SdlHost() {
     if (displayHost == this) displayHost = nullptr;
     if (impl_->ownHangup) sigaction(SIGHUP, &impl_->oldHangup, nullptr);
+    loop_.setWakeUp(nullptr);
+    for (int fd : {impl_->wakeRead, impl_->wakeWrite})
+        if (fd >= 0) close(fd);
     impl_->modals.clear();
     impl_->window.reset();
     if (impl_->choice) SDL_FreeCursor(impl_->choice);
@@ -635,6 +643,15 @@ bool SdlHost::open(Form& mainForm) {
     if (d.options.fullscreen) d.window->setFullscreen(true);
     d.xfd = sdl::x11ConnectionFd(d.window->window());
     if (d.xfd >= 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            d.wakeRead = fds[0];
+            d.wakeWrite = fds[1];
+            loop_.setWakeUp([fd = fds[1]] {
+                const char byte = 1;
+                (void)!write(fd, &byte, 1);  // a full pipe already wakes the wait
+            });
+        }
         displayHost = this;
         sdl::onX11ConnectionLost([] {
             if (displayHost) displayHost->endInEmergency(kDisplayLost);
@@ -716,8 +733,13 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
     // A short wait sleeps: waking SDL's event wait costs many reads of the X connection, and with the
     // game's 5 ms timers it would run 200 times a second. Input waits at most this long for the next pump.
     if (xfd >= 0) {
-        // Sleep until the display has input for us or the timer is due.
-        if (sdl::waitReadable(xfd, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) pumpSoon = true;
+        // Events Xlib has read already would not wake the wait; the pump that follows takes them.
+        if (sdl::x11EventsQueued(window ? window->window() : nullptr)) {
+            pumpSoon = true;
+            return;
+        }
+        // Sleep until the display has input for us, a task or a signal comes, or the timer is due.
+        if (sdl::waitForDisplay(xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) pumpSoon = true;
         return;
     }
     if (wait < kShortWaitMs) {

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -133,6 +135,34 @@ int x11ConnectionFd(SDL_Window* window) {
 bool waitReadable(int fd, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+bool waitForDisplay(int xfd, int wakeFd, int timeoutMs) {
+    pollfd p[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int n = poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
+    if (n < 0) return errno == EINTR;
+    if (n > 0 && wakeFd >= 0 && (p[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(wakeFd, drain, sizeof drain) > 0) {
+        }
+    }
+    return n > 0;
+}
+
+bool x11EventsQueued(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using EventsQueued = int (*)(Display*, int);
+    static const auto eventsQueued =
+        reinterpret_cast<EventsQueued>(loadedFunction("libX11.so.6", "XEventsQueued"));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!eventsQueued || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    return eventsQueued(info.info.x11.display, QueuedAlready) > 0;
+#else
+    (void)window;
+    return false;
+#endif
 }
 
 void onX11ConnectionLost(void (*lost)()) {

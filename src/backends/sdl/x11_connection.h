@@ -11,6 +11,13 @@ namespace platform::sdl {
 int x11ConnectionFd(SDL_Window* window);
 // Whether the descriptor has data to read within timeoutMs (0: just look).
 bool waitReadable(int fd, int timeoutMs);
+// Sleeps until the X connection has data, wakeFd is written to (its data is read away), a signal arrives, or
+// timeoutMs pass; true for anything but the time running out. A signal counts: SDL turns SIGINT and
+// SIGTERM into a quit event at its next look at the queue.
+bool waitForDisplay(int xfd, int wakeFd, int timeoutMs);
+// Whether Xlib already holds events it read with some reply (after a picture was pushed, say): they are
+// in no descriptor's data any more, so only asking SDL for events finds them.
+bool x11EventsQueued(SDL_Window* window);
 
 // Xlib's own handler for a lost connection calls exit(), ending the program in the middle of whatever it
 // was doing. With this, lost() runs instead; it must not return (Xlib ends the process if it does).
