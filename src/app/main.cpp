@@ -69,9 +69,8 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
     hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
     hostOptions.fullscreen = options.fullscreen;
-    // Fontconfig reads its configuration, and the opening's first picture is decoded, while SDL connects to
-    // the display (the picture would otherwise be read when the opening's timer first shows it).
-    platform::warmUpFonts();
+    // The opening's first picture is decoded while SDL connects to the display (it would otherwise be read when
+    // the opening's timer first shows it).
     std::jthread readAhead;
     if (options.start.empty())
         readAhead = std::jthread(
@@ -124,6 +123,9 @@ int main(int argc, char** argv) {
         std::printf("morvane %s\n", MORVANE_VERSION);
         return 0;
     }
+    // Fontconfig reads its configuration (some 10 ms) while the game folder is looked at and SDL connects to
+    // the display: the window's menu bar asks for its font as soon as SDL is up.
+    if (!options->headless) platform::warmUpFonts();
     // The settings file fills in what the command line left unset.
     {
         std::string note;
