@@ -67,4 +67,25 @@ TEST_F(SdlWindowPush, SendsOnlyWhatChangedAndShowsItAtEachScale) {
     }
 }
 
+TEST_F(SdlWindowPush, AWindowSmallerThanTheFrameShowsWhatFits) {
+    // Cut inside a block on the right and at the bottom, so the last blocks have fewer window pixels.
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        sdl::SdlWindow w("push", 0, 0, 37, 23, scale);
+        ASSERT_TRUE(w.ok()) << SDL_GetError();
+        SDL_SetWindowSize(w.window(), 37 * scale - 1, 23 * scale - 1);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) w.frame.set(x, y, rgb(uint8_t(x * 5), uint8_t(y * 9), uint8_t(x + y)));
+        w.frameChanged();
+        w.push();
+        SDL_Surface* s = SDL_GetWindowSurface(w.window());
+        ASSERT_TRUE(s && s->format->BytesPerPixel == 4);
+        ASSERT_EQ(s->w, 37 * scale - 1);
+        ASSERT_EQ(s->h, 23 * scale - 1);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                ASSERT_EQ(shown(s, x, y), w.frame.at(x / scale, y / scale)) << x << "," << y;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "backends/sdl/widgets.h"
 #include "platform/diagnostics.h"
 
@@ -87,30 +91,66 @@ void SdlWindow::frameChanged(const Rect& part) {
 
 namespace {
 
-// One frame row widened scale times, with alpha or'd in. A fixed factor and blocks of eight pixels with a
-// fixed count make vector code of it even at -O2, where GCC only vectorises loops it covers completely.
+// Writes one frame row, n pixels from src, widened kScale times with alpha or'd in, to each of the rows
+// window rows at out (each the blocks' row at that height): every source pixel is read once and every
+// window pixel written once, straight from registers (a widening loop that GCC turned into one load per
+// window pixel, then copies of that row, cost a fade step a quarter more at scale 3). Stores that bypass
+// the cache, measured too, were slower at scale 1 and no faster at 2 and 3.
+#if defined(__SSE2__)
 template <int kScale>
-void widen(uint32_t* __restrict out, const uint32_t* __restrict src, int n, uint32_t alpha) {
-    constexpr int kBlock = 8;
+void widenRows(uint32_t* const* out, int rows, const uint32_t* src, int n, uint32_t alpha) {
+    const __m128i a = _mm_set1_epi32(int(alpha));
     int i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        for (int j = 0; j < kBlock * kScale; ++j) out[i * kScale + j] = alpha | src[i + j / kScale];
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), a);
+        __m128i o[kScale];
+        if constexpr (kScale == 1) {
+            o[0] = v;
+        } else if constexpr (kScale == 2) {
+            o[0] = _mm_unpacklo_epi32(v, v);
+            o[1] = _mm_unpackhi_epi32(v, v);
+        } else if constexpr (kScale == 3) {
+            o[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));
+            o[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1));
+            o[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));
+        } else {
+            static_assert(kScale == 4);
+            o[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0));
+            o[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1));
+            o[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2));
+            o[3] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+        }
+        for (int r = 0; r < rows; ++r) {
+            auto* d = reinterpret_cast<__m128i*>(out[r] + size_t(i) * kScale);
+            for (int k = 0; k < kScale; ++k) _mm_storeu_si128(d + k, o[k]);
+        }
+    }
     for (; i < n; ++i)
-        for (int k = 0; k < kScale; ++k) out[i * kScale + k] = alpha | src[i];
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < kScale; ++k) out[r][i * kScale + k] = alpha | src[i];
+}
+#endif
+
+void widenRowsAnyScale(uint32_t* const* out, int rows, const uint32_t* src, int n, int scale, uint32_t alpha) {
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < scale; ++k) out[r][i * scale + k] = alpha | src[i];
 }
 
-void widenRow(uint32_t* out, const uint32_t* src, int outW, int scale, uint32_t alpha) {
+// outW window pixels of each row: whole blocks, then a block cut by the window's edge.
+void widenRows(uint32_t* const* out, int rows, const uint32_t* src, int outW, int scale, uint32_t alpha) {
     const int whole = outW / scale;
     switch (scale) {
-    case 1: widen<1>(out, src, whole, alpha); break;
-    case 2: widen<2>(out, src, whole, alpha); break;
-    case 3: widen<3>(out, src, whole, alpha); break;
-    case 4: widen<4>(out, src, whole, alpha); break;
-    default:
-        for (int i = 0; i < whole; ++i)
-            for (int k = 0; k < scale; ++k) out[i * scale + k] = alpha | src[i];
+#if defined(__SSE2__)
+    case 1: widenRows<1>(out, rows, src, whole, alpha); break;
+    case 2: widenRows<2>(out, rows, src, whole, alpha); break;
+    case 3: widenRows<3>(out, rows, src, whole, alpha); break;
+    case 4: widenRows<4>(out, rows, src, whole, alpha); break;
+#endif
+    default: widenRowsAnyScale(out, rows, src, whole, scale, alpha);
     }
-    for (int i = whole * scale; i < outW; ++i) out[i] = alpha | src[whole];  // a block cut by the edge
+    for (int r = 0; r < rows; ++r)
+        for (int i = whole * scale; i < outW; ++i) out[r][i] = alpha | src[whole];
 }
 
 }  // namespace
@@ -128,28 +168,30 @@ void SdlWindow::drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1) {
     const int outW = outX1 - outX0;
     const size_t bytes = size_t(outW) * 4;
     if (!direct) rowBuffer_.resize(size_t(outW));
+    rowPointers_.resize(size_t(scale_));
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    uint8_t* const pixels = static_cast<uint8_t*>(s->pixels);
+    const Surface& shown = frame;  // read only: a shared or one-colour frame stays so
     for (int y = y0; y < y1; ++y) {
-        const Pixel* src = frame.row(y) + x0;
-        // The first window row of the block is written straight from the frame; the others copy it.
-        uint8_t* first = nullptr;
-        for (int k = 0; k < scale_; ++k) {
-            const int outY = offY_ + y * scale_ + k;
-            if (outY < 0 || outY >= s->h) continue;
-            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) + size_t(outX0) * 4;
-            if (!direct) {
-                if (!first) widenRow(rowBuffer_.data(), src, outW, scale_, 0xFF000000u);
-                dst = static_cast<uint8_t*>(s->pixels) + size_t(outY) * size_t(s->pitch) +
-                      size_t(outX0) * s->format->BytesPerPixel;
-                SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, rowBuffer_.data(), outW * 4, format, dst, s->pitch);
-                first = dst;
-            } else if (!first) {
-                if (plain && scale_ == 1) std::memcpy(dst, src, bytes);
-                else widenRow(reinterpret_cast<uint32_t*>(dst), src, outW, scale_, alpha);
-                first = dst;
-            } else {
-                std::memcpy(dst, first, bytes);
-            }
+        const Pixel* src = shown.row(y) + x0;
+        // The window rows of this frame row's blocks that lie inside the window.
+        const int top = offY_ + y * scale_;
+        const int k0 = std::max(0, -top), k1 = std::min(scale_, s->h - top);
+        if (k1 <= k0) continue;
+        auto windowRow = [&](int k) {
+            return pixels + size_t(top + k) * size_t(s->pitch) + size_t(outX0) * s->format->BytesPerPixel;
+        };
+        if (!direct) {
+            uint32_t* buffer = rowBuffer_.data();
+            widenRows(&buffer, 1, src, outW, scale_, 0xFF000000u);
+            for (int k = k0; k < k1; ++k)
+                SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, buffer, outW * 4, format, windowRow(k),
+                                  s->pitch);
+        } else if (plain && scale_ == 1) {
+            std::memcpy(windowRow(0), src, bytes);
+        } else {
+            for (int k = k0; k < k1; ++k) rowPointers_[size_t(k - k0)] = reinterpret_cast<uint32_t*>(windowRow(k));
+            widenRows(rowPointers_.data(), k1 - k0, src, outW, scale_, alpha);
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);

@@ -67,6 +67,7 @@ private:
     std::vector<Rect> pushed_;
     uint64_t pushCount_ = 0;
     std::vector<uint32_t> rowBuffer_;
+    std::vector<uint32_t*> rowPointers_;  // the window rows of one frame row
 };
 
 }  // namespace platform::sdl
