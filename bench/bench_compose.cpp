@@ -6,7 +6,9 @@
 // one), else SDL's dummy driver, which sends nothing anywhere.
 //
 // Goals: a typewriter tick and a marker blink each 0.1 ms or less at scale 1; a fade step at most 1.2 x
-// the bare window's fill + push of the scene view, at scales 1, 2 and 3.
+// the bare window's fill + push of the scene view, at scales 1, 2 and 3. The figures move by a third from
+// run to run with where the scheduler puts this thread and the X server (which reads every push): compare
+// builds over several runs, or with both pinned (taskset) to the same cores.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -94,8 +97,14 @@ struct Shown {
 struct Bare {
     SDL_Window* window = nullptr;
     int scale;
+    // Beside ours, not over it: on top, the X server read all of its pushes and none of ours, so our
+    // surface's lines stayed in our cache and the bare one's did not. Side by side, each window over half
+    // the screen at most, the server reads the same visible part of each.
     Bare(int w, int h, int scale) : scale(scale) {
-        window = SDL_CreateWindow("bare", 0, 0, w * scale, h * scale, 0);
+        SDL_Rect screen{0, 0, 0, 0};
+        SDL_GetDisplayBounds(0, &screen);
+        const int x = screen.w > 0 ? std::min(w * scale, screen.w / 2) : w * scale;
+        window = SDL_CreateWindow("bare", x, 0, w * scale, h * scale, 0);
         if (window) SDL_UpdateWindowSurface(window);
     }
     ~Bare() {
@@ -119,7 +128,7 @@ void compare(benchmark::State& state, Tick tick) {
     if (!shown.window->ok()) return state.SkipWithError("no window");
     Bare bare(shown.window->frame.width(), shown.window->frame.height(), scale);
     double ours = 0, plain = 0, ticks = 0, composes = 0;
-    int64_t pushedArea = 0;
+    int64_t pushedArea = 0, pushedRects = 0;
     uint8_t shade = 0;
     for (auto _ : state) {
         const double t0 = threadCpuMs();
@@ -137,6 +146,7 @@ void compare(benchmark::State& state, Tick tick) {
         composes += tb - ta;
         plain += t2 - t1;
         for (const Rect& r : shown.window->lastPushed()) pushedArea += r.area();
+        pushedRects += int64_t(shown.window->lastPushed().size());
     }
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
@@ -145,6 +155,7 @@ void compare(benchmark::State& state, Tick tick) {
     state.counters["bare_ms"] = plain / n;
     state.counters["ratio"] = ours / plain;
     state.counters["pushed_px"] = double(pushedArea) / n;
+    state.counters["pushed_rects"] = double(pushedRects) / n;
 }
 
 void BM_PresentTypewriterTick(benchmark::State& state) {
