@@ -42,6 +42,22 @@ int usage(const std::string& problem) {
     return 2;
 }
 
+// The arguments of a command that takes GAME_DIR [-o FILE]; what is wrong with them, else empty.
+std::string dirAndOutput(const std::string& command, const std::vector<std::string>& args, std::string& dir,
+                         std::string& output) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return "-o needs a file name";
+            output = args[++i];
+        } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
+            dir = args[i];
+        } else {
+            return "unexpected argument \"" + args[i] + "\" for " + command;
+        }
+    }
+    return dir.empty() ? command + " takes a GAME_DIR" : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,35 +134,10 @@ int main(int argc, char** argv) {
         if (dir.empty()) return usage("endings takes a GAME_DIR");
         return scn::endingsCommand(dir, options);
     }
-    if (command == "graph") {
+    if (command == "graph" || command == "po-extract") {
         std::string dir, output;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "-o") {
-                if (i + 1 >= args.size()) return usage("-o needs a file name");
-                output = args[++i];
-            } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
-                dir = args[i];
-            } else {
-                return usage("unexpected argument \"" + args[i] + "\" for graph");
-            }
-        }
-        if (dir.empty()) return usage("graph takes a GAME_DIR");
-        return scn::graphCommand(dir, output);
-    }
-    if (command == "po-extract") {
-        std::string dir, output;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "-o") {
-                if (i + 1 >= args.size()) return usage("-o needs a file name");
-                output = args[++i];
-            } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
-                dir = args[i];
-            } else {
-                return usage("unexpected argument \"" + args[i] + "\" for po-extract");
-            }
-        }
-        if (dir.empty()) return usage("po-extract takes a GAME_DIR");
-        return scn::poExtractCommand(dir, output);
+        if (std::string problem = dirAndOutput(command, args, dir, output); !problem.empty()) return usage(problem);
+        return command == "graph" ? scn::graphCommand(dir, output) : scn::poExtractCommand(dir, output);
     }
     if (command == "po-check") {
         if (args.size() != 2) return usage("po-check takes GAME_DIR and FILE.po");
