@@ -35,6 +35,18 @@ inline bool sent(const std::vector<std::string>& log, const std::string& command
     return std::find(log.begin(), log.end(), command) != log.end();
 }
 
+// A record that shows text, or offers three choices, written straight into the scene table.
+inline void setText(SceneRecord& r, std::u16string text) {
+    r.TextOn = -1;
+    r.Text = std::move(text);
+}
+inline void setChoices(SceneRecord& r, std::u16string a, std::u16string b, std::u16string c) {
+    r.SelectOn = -1;
+    r.Select1 = std::move(a);
+    r.Select2 = std::move(b);
+    r.Select3 = std::move(c);
+}
+
 // One started game in its own folder and host.
 struct Game : testing_support::StartedGame {
     Game() : StartedGame(testing_support::GameOptions().openingOver()) {  // the opening is over
@@ -54,15 +66,9 @@ public:
     frmTextLoad& f() { return game->f(); }
     platform::HeadlessHost& host() { return game->host; }
     SceneRecord& record(int i) { return f().SceneTable(i); }
-    void text(int i, std::u16string t) {
-        record(i).TextOn = -1;
-        record(i).Text = std::move(t);
-    }
+    void text(int i, std::u16string t) { setText(record(i), std::move(t)); }
     void choices(int i, std::u16string a, std::u16string b, std::u16string c) {
-        record(i).SelectOn = -1;
-        record(i).Select1 = std::move(a);
-        record(i).Select2 = std::move(b);
-        record(i).Select3 = std::move(c);
+        setChoices(record(i), std::move(a), std::move(b), std::move(c));
     }
     // The media commands sent since the last call.
     std::vector<std::string> media() { return game->media(); }

@@ -30,15 +30,9 @@ public:
     frmTextLoad& f() { return game->f(); }
     platform::HeadlessHost& host() { return game->host; }
     SceneRecord& record(int i) { return f().SceneTable(i); }
-    void text(int i, std::u16string t) {
-        record(i).TextOn = -1;
-        record(i).Text = std::move(t);
-    }
+    void text(int i, std::u16string t) { setText(record(i), std::move(t)); }
     void choices(int i, std::u16string a, std::u16string b, std::u16string c) {
-        record(i).SelectOn = -1;
-        record(i).Select1 = std::move(a);
-        record(i).Select2 = std::move(b);
-        record(i).Select3 = std::move(c);
+        setChoices(record(i), std::move(a), std::move(b), std::move(c));
     }
     std::string hookFile() { return game->dir.file("hook.jsonl"); }
     std::vector<std::string> hookLines() {
