@@ -34,7 +34,9 @@ void* loadedFunction(const char* library, const char* name) {
 void (*x11Lost)() = nullptr;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// The few Xlib calls the window manager's hints need, found in the Xlib SDL has loaded.
+// The few Xlib calls the window manager's hints and the idle wait need, found in the Xlib SDL has loaded.
+// All are looked up together when the window is shown: a lookup once the soundfont loader maps FluidSynth's
+// libraries waits for the dynamic loader's lock, which held the opening's first picture back by 5 ms.
 struct Xlib {
     decltype(&XInternAtom) internAtom = nullptr;
     decltype(&XChangeProperty) changeProperty = nullptr;
@@ -48,6 +50,7 @@ struct Xlib {
     decltype(&XSetWMNormalHints) setNormalHints = nullptr;
     decltype(&XSetTransientForHint) setTransientFor = nullptr;
     decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XEventsQueued) eventsQueued = nullptr;
     bool ok = false;
 };
 
@@ -63,6 +66,7 @@ const Xlib& xlib() {
                get(l.flush, "XFlush") & get(l.sync, "XSync") & get(l.moveWindow, "XMoveWindow") &
                get(l.getNormalHints, "XGetWMNormalHints") & get(l.setNormalHints, "XSetWMNormalHints") &
                get(l.setTransientFor, "XSetTransientForHint") & get(l.setErrorHandler, "XSetErrorHandler");
+        get(l.eventsQueued, "XEventsQueued");  // only the idle wait needs it
         return l;
     }();
     return x;
@@ -124,8 +128,10 @@ int x11ConnectionFd(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        (void)xlib();  // the idle wait's calls, found now
         return ConnectionNumber(info.info.x11.display);
+    }
 #else
     (void)window;
 #endif
@@ -151,11 +157,9 @@ bool waitForDisplay(int xfd, int wakeFd, int timeoutMs) {
 
 bool x11EventsQueued(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    using EventsQueued = int (*)(Display*, int);
-    static const auto eventsQueued =
-        reinterpret_cast<EventsQueued>(loadedFunction("libX11.so.6", "XEventsQueued"));
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    const auto eventsQueued = xlib().eventsQueued;
     if (!eventsQueued || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
     return eventsQueued(info.info.x11.display, QueuedAlready) > 0;
