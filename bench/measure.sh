@@ -85,8 +85,9 @@ for i in cold 1 2 3 4 5 6 7; do
   echo "run $i: bare window: $b; player: $o; exact timers: $e"
   [ "$i" = cold ] && continue
   echo "$b" | awk '{print $3}' >>"$work/bare.times"
-  echo "$o" | awk '{print $3, $7}' >>"$work/ours.times"
-  echo "$e" | awk '{print $3, $7}' >>"$work/exact.times"
+  # first frame, first picture, and the first picture after Form_Load enabled the opening's timer
+  echo "$o" | awk '{l = $0; sub(/.*loaded /, "", l); sub(/[^0-9.].*/, "", l); print $3, $7, $7 - l}' >>"$work/ours.times"
+  echo "$e" | awk '{l = $0; sub(/.*loaded /, "", l); sub(/[^0-9.].*/, "", l); print $3, $7, $7 - l}' >>"$work/exact.times"
 done
 bare_frame=$(median <"$work/bare.times")
 ours_frame=$(awk '{print $1}' "$work/ours.times" | median)
@@ -98,6 +99,10 @@ echo "median: bare window first frame $bare_frame ms; player first frame $ours_f
   "($(ratio "$ours_picture" "$bare_frame") x); with exact timers first frame $exact_frame ms" \
   "($(ratio "$exact_frame" "$bare_frame") x), first game picture $exact_picture ms" \
   "($(ratio "$exact_picture" "$bare_frame") x)"
+# The opening starts its music on its timer's first tick and shows the first picture on the second, so the
+# picture cannot come before Form_Load plus two intervals (10 ms exact; two or three 15.625 ms clock ticks).
+echo "first game picture after Form_Load enabled the opening's timer: $(awk '{print $3}' "$work/ours.times" | median)" \
+  "ms, with exact timers $(awk '{print $3}' "$work/exact.times" | median) ms (two intervals of 5 ms: 10 ms)"
 [ -z "$launch_only" ] || exit 0
 
 # The window of a process, and a checksum of the marker's place in it (the text window's lower right).
