@@ -20,7 +20,10 @@ grep -q 'holds no game: a game folder holds the compiled scenario 3RD.SCN' <<<"$
 [ -z "$(ls -A "$work/empty")" ] || fail "files were made in the empty folder: $(ls -A "$work/empty")"
 
 # Started in an empty folder without --game: the bundled demo plays, and the empty folder stays empty.
-out=$(cd "$work/empty" && "$bin" --headless --mute --run "$work/state.run" 2>&1); code=$?
+# (A copy of the program beside a copy of the demo: the build's own demo is left without a flag file,
+# which the tests that copy it would otherwise start from.)
+mkdir "$work/built"; cp "$bin" "$work/built/morvane"; cp -r "$demo" "$work/built/game"; rm -f "$work/built/game/"*.SAV
+out=$(cd "$work/empty" && "$work/built/morvane" --headless --mute --run "$work/state.run" 2>&1); code=$?
 [ "$code" -eq 0 ] && grep -q '"SceneMax":[1-9]' <<<"$out" || fail "no demo without --game ($code): $out"
 [ -z "$(ls -A "$work/empty")" ] || fail "files were made in the current folder: $(ls -A "$work/empty")"
 
