@@ -156,6 +156,29 @@ TEST(Compositor, EachKindOfChangeRedrawsItsPartOnly) {
     }
 }
 
+// The opening's picture box covers the whole window: the window's background picture is neither made nor
+// painted until the box moves off it, and then shows where it was uncovered.
+TEST(Compositor, ABackgroundHiddenByAPictureBoxIsPaintedWhenUncovered) {
+    Window w;
+    int made = 0;
+    w.form.setBackgroundPicture([&] {
+        ++made;
+        return std::make_shared<const Surface>(Surface(194, 125, rgb(0, 128, 0)));
+    });
+    w.box.setBounds(0, 0, w.form.clientWidth(), w.form.clientHeight());
+    Compositor c;
+    Surface frame;
+    c.compose(w.form, frame, 7);
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(w.form.paintPending());
+    w.box.setBounds(20, 10, 120, 80);
+    const std::vector<Rect> drawn = composeAndCompare(c, w.form, frame);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_EQ(frame.at(190, 7 + 120), rgb(0, 128, 0));
+    EXPECT_TRUE(composeAndCompare(c, w.form, frame).empty());
+}
+
 class DamageInGame : public player_test::PlayerTest {};
 
 // The typewriter and the marker in the started game: one typed character is one small rectangle in the

@@ -115,24 +115,32 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
     }
 }
 
+// How many of the form's children, topmost first, are drawn in clip (in out's pixels, client rows from top):
+// a picture box over all of it (the scene view during a fade, or over the whole client area in the opening
+// and the staff roll) hides the window's own surface and everything beneath it there. Sets covered then.
+size_t childrenSeenIn(const Form& form, int top, const Rect& clip, bool& covered) {
+    const auto& kids = form.children();
+    covered = false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        const Control& c = *kids[i];
+        if (c.visible() && dynamic_cast<const PictureBox*>(&c) &&
+            Rect{c.left(), top + c.top(), c.width(), c.height()}.intersect(clip) == clip) {
+            covered = true;
+            return i + 1;
+        }
+    }
+    return kids.size();
+}
+
 // Draws the part area of the client area (in out's pixels, within rows top … top + h - 1).
 void composeArea(const Form& form, Surface& out, int top, const Rect& area) {
     const int w = form.clientWidth(), h = form.clientHeight();
     Rect clip = Rect{0, top, w, h}.intersect(area);
     if (clip.empty()) return;
-    const auto& kids = form.children();
-    // A picture box over all of the area (the scene view during a fade, or over the whole client area in the
-    // opening and the staff roll) hides the window's own surface and everything beneath it there, so
-    // drawing starts with it.
-    size_t count = kids.size();
     bool covered = false;
-    for (size_t i = 0; i < kids.size() && !covered; ++i) {
-        const Control& c = *kids[i];
-        covered = c.visible() && dynamic_cast<const PictureBox*>(&c) &&
-                  Rect{c.left(), top + c.top(), c.width(), c.height()}.intersect(clip) == clip;
-        if (covered) count = i + 1;
-    }
+    const size_t count = childrenSeenIn(form, top, clip, covered);
     if (!covered) drawClipped(out, form.surface(), 0, top, clip);
+    const auto& kids = form.children();
     for (size_t i = count; i-- > 0;) drawControl(*kids[i], out, 0, top, clip);
     out.touch(clip);
 }
@@ -235,7 +243,11 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
     next_.clear();
     const auto& kids = form.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) lookAt(**it, 0, top, client, next_);
-    const Surface& own = form.surface();
+    // A repaint of the window's own surface waits while a picture box hides all of it: uncovering it later
+    // changes that box's look, which draws again where the box was, and the repaint comes with it.
+    bool hidden = false;
+    if (form.paintPending()) (void)childrenSeenIn(form, top, client, hidden);
+    const Surface* own = hidden ? nullptr : &form.surface();
 
     bool full = full_ || next_.size() != looks_.size();
     auto add = [&](const Rect& r) {
@@ -243,7 +255,7 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
         if (!c.empty()) damage_.push_back(c);
     };
     if (!full) {
-        if (own.version() != formStamp_) add(own.damageSince(formStamp_).moved(0, top));
+        if (own && own->version() != formStamp_) add(own->damageSince(formStamp_).moved(0, top));
         for (size_t i = 0; i < next_.size() && !full; ++i) {
             const Look& was = looks_[i];
             const Look& now = next_[i];
@@ -276,7 +288,7 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
     width_ = w;
     height_ = h;
     top_ = top;
-    formStamp_ = own.version();
+    if (own) formStamp_ = own->version();
     std::swap(looks_, next_);
     return damage_;
 }

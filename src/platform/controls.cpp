@@ -226,7 +226,20 @@ void Form::resizeSurface() {
 
 void Form::setBackgroundPicture(Picture p) {
     background_ = std::move(p);
+    makeBackground_ = nullptr;
     repaint();
+}
+
+void Form::setBackgroundPicture(std::function<Picture()> make) {
+    background_ = nullptr;
+    makeBackground_ = std::move(make);
+    repaint();
+}
+
+void Form::makeBackground() const {
+    if (!makeBackground_) return;
+    background_ = makeBackground_();
+    makeBackground_ = nullptr;
 }
 
 void Form::repaint() {
@@ -238,6 +251,7 @@ void Form::repaint() {
 void Form::paintIfStale() const {
     if (!surfaceStale_) return;
     surfaceStale_ = false;
+    makeBackground();
     // A child shown, hidden or moved over a surface nobody drew on would paint the very same pixels again,
     // and the screen would draw all of them again.
     const auto pictureStamp = [this] { return background_ ? background_->version() : 0; };

@@ -317,7 +317,13 @@ public:
     Picture icon;
     Picture choiceCursor;
     void setBackgroundPicture(Picture p);
-    const Picture& backgroundPicture() const { return background_; }
+    // A picture made when the window is first painted: a generated one costs nothing at start-up while
+    // the opening's full-window picture box covers the window.
+    void setBackgroundPicture(std::function<Picture()> make);
+    const Picture& backgroundPicture() const {
+        makeBackground();
+        return background_;
+    }
     gdi::HDC hDC() {
         paintIfStale();
         return &dc_;
@@ -331,6 +337,10 @@ public:
         return surface_;
     }
     void repaint();  // background colour, then the background picture
+    // A repaint is due and not yet done: the surface shows no pixels until looked at.
+    bool paintPending() const { return surfaceStale_; }
+    // The surface's stamp as it stands, without the pending repaint (which counts as a change of its own).
+    uint64_t surfaceVersion() const { return surface_.version(); }
 
     // Set by the event loop so that controls can ask for a present.
     EventLoop* loop = nullptr;
@@ -350,13 +360,15 @@ public:
 private:
     void resizeSurface();
     void paintIfStale() const;
+    void makeBackground() const;
     mutable bool surfaceStale_ = false;
     // The surface's stamp, colour and picture of the last repaint: not drawn on since, it needs none.
     mutable uint64_t paintedStamp_ = 0;
     mutable Pixel paintedColor_ = 0;
     mutable uint64_t paintedPicture_ = 0;
     int twipsWidth_ = 0, twipsHeight_ = 0, twipsLeft_ = 0, twipsTop_ = 0;
-    Picture background_;
+    mutable Picture background_;
+    mutable std::function<Picture()> makeBackground_;
     mutable Surface surface_;
     gdi::DeviceContext dc_{};
 };

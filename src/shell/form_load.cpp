@@ -77,7 +77,7 @@ void frmTextLoad::createControls() {
     settei.visible = false;
     mnuHelp.items = {&html, &h, &mnuVer};
     Form.setTwipsSize(9600, 7245);
-    Form.setBackgroundPicture(std::make_shared<const platform::Surface>(windowBackground()));
+    Form.setBackgroundPicture([] { return std::make_shared<const platform::Surface>(windowBackground()); });
 
     // Children in stacking order, topmost first.
     for (platform::Control* c : std::initializer_list<platform::Control*>{&MainPicture, &Picture1, &Master, &Brush,

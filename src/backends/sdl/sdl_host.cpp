@@ -490,7 +490,7 @@ void SdlHost::Impl::handleBox(const SDL_Event& ev) {
 
 void SdlHost::Impl::present() {
     if (window && main) {
-        const bool formChanged = main->changeCount != shownChange || main->surface().version() != shownSurface;
+        const bool formChanged = main->changeCount != shownChange || main->surfaceVersion() != shownSurface;
         const bool menuChanged = menu && menu->version() != shownMenu;
         Surface& frame = window->frame;
         if (formChanged || menuChanged) {
@@ -498,7 +498,7 @@ void SdlHost::Impl::present() {
             if (menuChanged) compositor.invalidate();
             const std::vector<Rect>& drawn = compositor.compose(*main, frame, menuHeight);
             shownChange = main->changeCount;
-            shownSurface = main->surface().version();
+            shownSurface = main->surfaceVersion();
             if (menu && (menuChanged || menu->isOpen())) {
                 menu->draw(frame);
                 shownMenu = menu->version();
@@ -511,10 +511,10 @@ void SdlHost::Impl::present() {
         window->push();
     }
     for (auto& m : modals) {
-        if (m->form->changeCount != m->shownChange || m->form->surface().version() != m->shownSurface) {
+        if (m->form->changeCount != m->shownChange || m->form->surfaceVersion() != m->shownSurface) {
             for (const Rect& r : m->compositor.compose(*m->form, m->window->frame)) m->window->frameChanged(r);
             m->shownChange = m->form->changeCount;
-            m->shownSurface = m->form->surface().version();
+            m->shownSurface = m->form->surfaceVersion();
         }
         m->window->push();
     }
