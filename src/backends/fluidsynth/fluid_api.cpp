@@ -40,6 +40,12 @@ Loaded load() {
            bind(lib, "fluid_synth_write_float", a.synth_write_float) &&
            bind(lib, "fluid_synth_all_sounds_off", a.synth_all_sounds_off) &&
            bind(lib, "fluid_synth_get_active_voice_count", a.synth_get_active_voice_count) &&
+           bind(lib, "fluid_synth_get_voicelist", a.synth_get_voicelist) &&
+           bind(lib, "fluid_voice_get_id", a.voice_get_id) && bind(lib, "fluid_voice_is_on", a.voice_is_on) &&
+           bind(lib, "fluid_voice_is_sustained", a.voice_is_sustained) &&
+           bind(lib, "fluid_voice_is_sostenuto", a.voice_is_sostenuto) &&
+           bind(lib, "fluid_voice_gen_get", a.voice_gen_get) && bind(lib, "fluid_voice_gen_set", a.voice_gen_set) &&
+           bind(lib, "fluid_voice_update_param", a.voice_update_param) &&
            bind(lib, "new_fluid_player", a.new_player) && bind(lib, "delete_fluid_player", a.delete_player) &&
            bind(lib, "fluid_player_add_mem", a.player_add_mem) && bind(lib, "fluid_player_play", a.player_play) &&
            bind(lib, "fluid_player_stop", a.player_stop) && bind(lib, "fluid_player_get_status", a.player_get_status);

@@ -23,6 +23,14 @@ struct Api {
     decltype(&::fluid_synth_write_float) synth_write_float;
     decltype(&::fluid_synth_all_sounds_off) synth_all_sounds_off;
     decltype(&::fluid_synth_get_active_voice_count) synth_get_active_voice_count;
+    decltype(&::fluid_synth_get_voicelist) synth_get_voicelist;
+    decltype(&::fluid_voice_get_id) voice_get_id;
+    decltype(&::fluid_voice_is_on) voice_is_on;
+    decltype(&::fluid_voice_is_sustained) voice_is_sustained;
+    decltype(&::fluid_voice_is_sostenuto) voice_is_sostenuto;
+    decltype(&::fluid_voice_gen_get) voice_gen_get;
+    decltype(&::fluid_voice_gen_set) voice_gen_set;
+    decltype(&::fluid_voice_update_param) voice_update_param;
     decltype(&::new_fluid_player) new_player;
     decltype(&::delete_fluid_player) delete_player;
     decltype(&::fluid_player_add_mem) player_add_mem;

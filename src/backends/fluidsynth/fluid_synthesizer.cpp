@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -55,7 +57,7 @@ fluid_settings_t* newSettings() {
     fluidsynth().settings_setint(settings, "synth.cpu-cores", 1);
     // Each voice costs about 0.04 % of a core. 64 is ample for General MIDI (which asks for 24) and
     // caps a dense piece (all 16 channels with long releases) at about 3 %; 256 would be 4.5 %.
-    fluidsynth().settings_setint(settings, "synth.polyphony", 64);
+    fluidsynth().settings_setint(settings, "synth.polyphony", FluidSynthesizer::kPolyphony);
     // The music beside the wave effects as a General MIDI synthesizer played it at full scale: at 1.0
     // (FluidSynth's default is 0.2) the demo's pieces average -22 dB RMS against the effects' -17 and -19,
     // and the densest reach full scale, where the mixer holds them just under it.
@@ -107,7 +109,59 @@ void FluidSynthesizer::addPresets(const std::vector<uint8_t>& smf) { soundfont_-
 void FluidSynthesizer::allSoundsOff() { fluidsynth().synth_all_sounds_off(synth_, -1); }
 
 void FluidSynthesizer::render(float* out, int frames) {
+    endInaudibleTails();
     fluidsynth().synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+    rendered_ += frames;
+}
+
+namespace {
+
+// FluidSynth lets a released voice go only when its envelope has fallen nearly all the way (96 dB over
+// the release time): its test against the noise floor takes the envelope's level as a linear gain. From
+// 72 dB under its loudest a voice is not heard beside the music, and the last quarter of the release
+// costs as much as any other: 2 to 10 % of the rendering of the demo's pieces.
+constexpr float kTailCutDb = 72.0f;
+// A note-off takes effect up to FluidSynth's minimum note length (10 ms) late.
+constexpr int64_t kNoteOffDelayFrames = kMixRate / 100;
+
+// How far, in dB, a voice's envelope has surely fallen after the frames of release: from at most its
+// loudest (the envelope at 1) down 96 dB over its release time, less what its tremolo may add back.
+float releaseFallDb(fluid_voice_t* voice, int64_t frames) {
+    const float releaseTc = std::clamp(fluidsynth().voice_gen_get(voice, GEN_VOLENVRELEASE), -7200.0f, 8000.0f);
+    const float releaseSeconds = std::exp2(releaseTc / 1200.0f);
+    const float tremoloDb = std::abs(fluidsynth().voice_gen_get(voice, GEN_MODLFOTOVOL)) / 10.0f;
+    return 96.0f * (static_cast<float>(frames) / kMixRate) / releaseSeconds - tremoloDb;
+}
+
+}  // namespace
+
+void FluidSynthesizer::endInaudibleTails() {
+    const auto& fs = fluidsynth();
+    std::fill(voices_.begin(), voices_.end(), nullptr);
+    fs.synth_get_voicelist(synth_, voices_.data(), static_cast<int>(voices_.size()), -1);
+    stillReleasing_.clear();
+    bool cut = false;
+    for (fluid_voice_t* voice : voices_) {
+        if (!voice) break;
+        if (fs.voice_is_on(voice) || fs.voice_is_sustained(voice) || fs.voice_is_sostenuto(voice)) continue;
+        const unsigned id = fs.voice_get_id(voice);
+        // First seen released now: its release began before, which only makes the estimate louder.
+        int64_t since = rendered_ + kNoteOffDelayFrames;
+        for (const Releasing& r : releasing_)
+            if (r.voice == voice && r.id == id) since = r.since;
+        if (releaseFallDb(voice, rendered_ - since) >= kTailCutDb) {
+            // The shortest release FluidSynth has: the voice fades out over its next block and ends.
+            fs.voice_gen_set(voice, GEN_VOLENVRELEASE, -12000.0f);
+            fs.voice_update_param(voice, GEN_VOLENVRELEASE);
+            cut = true;
+            continue;
+        }
+        stillReleasing_.push_back({voice, id, since});
+    }
+    releasing_.swap(stillReleasing_);
+    // A voice's changes wait in FluidSynth's queue until a call of its own interface hands them on; else
+    // they would take effect a chunk late.
+    if (cut) fs.synth_get_active_voice_count(synth_);
 }
 
 int FluidSynthesizer::activeVoices() const { return fluidsynth().synth_get_active_voice_count(synth_); }
