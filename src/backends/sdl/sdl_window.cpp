@@ -207,7 +207,9 @@ void SdlWindow::push() {
     pushed_.clear();
     ++pushCount_;
     if (full_ || shownW_ != fw || shownH_ != fh) {
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        // Black borders only where the scaled frame leaves some (full screen).
+        if (offX_ > 0 || offY_ > 0 || fw * scale_ < s->w || fh * scale_ < s->h)
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         drawRows(s, 0, fh, 0, fw);
         SDL_UpdateWindowSurface(window_);
         pushed_.push_back(Rect{0, 0, fw, fh});
