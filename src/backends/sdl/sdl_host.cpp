@@ -256,6 +256,9 @@ struct SdlHost::Impl {
     static void unminimise(SDL_Window* w) {
         SDL_RestoreWindow(w);
         SDL_RaiseWindow(w);
+        // SDL maps the window again only if it is unmapped by now, and a window manager that announced the
+        // minimise may not have unmapped it yet: then it would stay minimised.
+        sdl::activateWindow(w);
     }
 
     // Without a window manager nobody hands the keyboard back when a modal window goes away.

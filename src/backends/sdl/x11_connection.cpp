@@ -389,4 +389,22 @@ void moveFrame(SDL_Window* window, int x, int y) {
 #endif
 }
 
+void activateWindow(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!x11Window(window, x) || !windowManagerSupports(window, "_NET_ACTIVE_WINDOW")) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.window;
+    e.xclient.message_type = atom(x.display, "_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // from an application
+    e.xclient.data.l[1] = CurrentTime;
+    xlib().sendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    xlib().flush(x.display);
+#else
+    (void)window;
+#endif
+}
+
 }  // namespace platform::sdl

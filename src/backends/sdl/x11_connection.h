@@ -56,5 +56,9 @@ bool frameExtents(SDL_Window* window, FrameExtents& extents, int timeoutMs, bool
 // Asks the window manager to put the frame's top-left corner at x, y (ICCCM north-west gravity: a
 // position asked for is the frame's, not the client's).
 void moveFrame(SDL_Window* window, int x, int y);
+// Asks the window manager to show the window again and give it the focus (_NET_ACTIVE_WINDOW, as a
+// program does, not a pager): unlike mapping it again, this also holds when the window manager has not yet
+// unmapped a window it is minimising. Does nothing off X11 or where the window manager does not list it.
+void activateWindow(SDL_Window* window);
 
 }  // namespace platform::sdl
