@@ -22,6 +22,7 @@ namespace {
 // What the mixer asked of the synthesizer.
 struct SynthLog {
     int renders = 0;
+    int framesRendered = 0;
     int soundsOff = 0;
     int piecesStarted = 0;
     int piecesPlaying = 0;  // started and not yet destroyed
@@ -52,6 +53,7 @@ public:
     void allSoundsOff() override { ++log_.soundsOff; }
     void render(float* out, int frames) override {
         ++log_.renders;
+        log_.framesRendered += frames;
         for (int i = 0; i < frames * 2; ++i) out[i] = log_.level;
     }
     int activeVoices() const override { return log_.voices; }
@@ -250,6 +252,40 @@ TEST_F(MixerRules, TheSynthesizerRendersAChunkAheadWhichAPieceChangeDrops) {
     ASSERT_TRUE(renderBlock(*mixer));  // the synthesizer's tail
     EXPECT_EQ(block[0], 0.125f);
     EXPECT_EQ(log.renders, 4);
+}
+
+TEST_F(MixerRules, PreparedMusicIsRenderedInOneLargeCallWhenLittleIsLeftAndDroppedByAPieceChange) {
+    auto mixer = makeMixer();
+    release();
+    mixer->waitUntilReady();
+    mixer->prepareMusic();  // nothing plays: the synthesizer is not pulled
+    EXPECT_EQ(log.renders, 0);
+    auto first = mixer->openSequencer({1});
+    auto second = mixer->openSequencer({2});
+    first->play(std::nullopt, std::nullopt);
+    mixer->prepareMusic();
+    mixer->prepareMusic();  // plenty left: nothing more
+    EXPECT_EQ(log.renders, 1);
+    EXPECT_EQ(log.framesRendered, Mixer::kMusicPrepareFrames);
+    // The blocks take the prepared music; once less than a chunk is left it is rendered a long way
+    // further, after what is left, and no block ever has to pull the synthesizer itself.
+    log.level = 0.5f;
+    const int blocks = Mixer::kMusicPrepareFrames / Mixer::kBlockFrames;
+    const int untilLow = (Mixer::kMusicPrepareFrames - Mixer::kMusicChunkFrames) / Mixer::kBlockFrames + 1;
+    for (int i = 0; i < blocks; ++i) {
+        ASSERT_TRUE(renderBlock(*mixer));
+        EXPECT_EQ(block[2 * Mixer::kBlockFrames - 1], 0.25f) << "block " << i;
+        mixer->prepareMusic();
+        EXPECT_EQ(log.renders, i + 1 < untilLow ? 1 : 2) << "block " << i;
+    }
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.5f);
+    EXPECT_EQ(log.framesRendered, 2 * Mixer::kMusicPrepareFrames);
+    // What was prepared for the first piece is not heard once the second plays.
+    log.level = 0.125f;
+    second->play(std::nullopt, std::nullopt);
+    ASSERT_TRUE(renderBlock(*mixer));
+    EXPECT_EQ(block[0], 0.125f);
 }
 
 TEST_F(MixerRules, StopEndsTheWaitOfTheSinksThread) {

@@ -118,6 +118,9 @@ void AudioDevice::mixLoop() {
             if (!mixer_.render(block.data(), Mixer::kBlockFrames)) break;  // the sound was closed meanwhile
             ring_.write(block.data(), Mixer::kBlockFrames);
         }
+        // With the ring full the device has 70 ms to play: the time to render the music far ahead, in one
+        // large call, rather than in smaller ones while the ring runs low.
+        mixer_.prepareMusic();
     }
 }
 

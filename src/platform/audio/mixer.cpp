@@ -234,15 +234,27 @@ void Mixer::limitMusic(float* samples, int frames) {
     }
 }
 
-void Mixer::renderMusicChunkLocked() {
-    synth_->render(musicAhead_.data(), kMusicChunkFrames);
-    limitMusic(musicAhead_.data(), kMusicChunkFrames);
+void Mixer::renderMusicLocked(int frames) {
+    const int left = aheadEnd_ - aheadPos_;
+    float* const ahead = musicAhead_.data();
+    if (left > 0 && aheadPos_ > 0)
+        std::memmove(ahead, ahead + 2 * static_cast<size_t>(aheadPos_),
+                     sizeof(float) * 2 * static_cast<size_t>(left));
+    float* const fresh = ahead + 2 * static_cast<size_t>(left);
+    synth_->render(fresh, frames);
+    limitMusic(fresh, frames);
     if (currentPlayingLocked() || synth_->activeVoices() > 0)
         synthTail_ = kSynthTailFrames;
     else
-        synthTail_ = std::max(0, synthTail_ - kMusicChunkFrames);
+        synthTail_ = std::max(0, synthTail_ - frames);
     aheadPos_ = 0;
-    aheadEnd_ = kMusicChunkFrames;
+    aheadEnd_ = left + frames;
+}
+
+void Mixer::prepareMusic() {
+    std::lock_guard lock(mutex_);
+    if (aheadEnd_ - aheadPos_ >= kMusicChunkFrames || !synthBusyLocked()) return;
+    renderMusicLocked(kMusicPrepareFrames);
 }
 
 bool Mixer::render(float* out, int frames) {
@@ -252,7 +264,7 @@ bool Mixer::render(float* out, int frames) {
     while (done < frames) {
         if (aheadPos_ == aheadEnd_) {
             if (!synthBusyLocked()) break;
-            renderMusicChunkLocked();
+            renderMusicLocked(kMusicChunkFrames);
         }
         const int n = std::min(frames - done, aheadEnd_ - aheadPos_);
         const float* src = musicAhead_.data() + 2 * static_cast<size_t>(aheadPos_);
