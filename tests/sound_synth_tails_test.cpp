@@ -108,6 +108,25 @@ TEST_F(SynthTails, AReleasedNoteEndsOnceFarUnderItsLoudestAndNoSooner) {
     }
 }
 
+TEST_F(SynthTails, TheTailsEndTheSameWhateverTheSizeOfTheCalls) {
+    // The device's thread renders 16384 frames at once, the recording 4096: both must sound the same.
+    ScratchFolder folder("tails");
+    const Bytes piece = onePiece({89, 1000, false, 0}, 5000);
+    auto renderIn = [&](int frames) {
+        auto synth = platform::loadSynthesizer(kTestSoundfont, folder.path());
+        synth->addPresets(piece);
+        auto playing = synth->start(piece);
+        std::vector<float> all(size_t{5 * 44100 / 16384 * 16384} * 2);
+        for (size_t at = 0; at < all.size(); at += 2 * static_cast<size_t>(frames)) synth->render(&all[at], frames);
+        return all;
+    };
+    const std::vector<float> small = renderIn(kChunk), large = renderIn(4 * kChunk);
+    ASSERT_EQ(small.size(), large.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < small.size(); ++i) differ += small[i] != large[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(SynthTails, NotesHeldByTheSustainPedalRingOnUntilItIsLifted) {
     play({19, 300, true, 5000}, 9000);
     if (HasFatalFailure()) return;

@@ -109,9 +109,15 @@ void FluidSynthesizer::addPresets(const std::vector<uint8_t>& smf) { soundfont_-
 void FluidSynthesizer::allSoundsOff() { fluidsynth().synth_all_sounds_off(synth_, -1); }
 
 void FluidSynthesizer::render(float* out, int frames) {
-    endInaudibleTails();
-    fluidsynth().synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
-    rendered_ += frames;
+    // The tails are looked at every kTailStepFrames however much is asked for at once.
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, kTailStepFrames - static_cast<int>(rendered_ % kTailStepFrames));
+        if (rendered_ % kTailStepFrames == 0) endInaudibleTails();
+        float* at = out + 2 * static_cast<size_t>(done);
+        fluidsynth().synth_write_float(synth_, n, at, 0, 2, at, 1, 2);
+        rendered_ += n;
+        done += n;
+    }
 }
 
 namespace {

@@ -16,6 +16,8 @@ namespace platform {
 class FluidSynthesizer : public Synthesizer {
 public:
     static constexpr int kPolyphony = 64;
+    // How often the released voices are looked at (93 ms).
+    static constexpr int kTailStepFrames = 4096;
 
     // Takes both; soundfont was loaded into synth.
     FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth, std::unique_ptr<SoundfontLoader> soundfont);
