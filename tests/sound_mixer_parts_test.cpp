@@ -254,6 +254,22 @@ TEST_F(MixerRules, TheSynthesizerRendersAChunkAheadWhichAPieceChangeDrops) {
     EXPECT_EQ(log.renders, 4);
 }
 
+// The device renders ahead only as far as this machine does in time: never less than a chunk, doubled
+// while the call stays within the budget, never more than the prepared music holds.
+TEST(MixerPrepare, AsManyFramesAsFitTheBudget) {
+    const double budget = 17.4;
+    struct Case {
+        double msPerFrame;
+        int frames;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, Mixer::kMusicPrepareFrames},
+                                           {0.0006, Mixer::kMusicPrepareFrames},  // 10 ms for the most
+                                           {0.0015, 2 * Mixer::kMusicChunkFrames},
+                                           {0.003, Mixer::kMusicChunkFrames},
+                                           {0.05, Mixer::kMusicChunkFrames}})  // too slow even for one chunk
+        EXPECT_EQ(Mixer::prepareFramesWithin(c.msPerFrame, budget), c.frames) << c.msPerFrame;
+}
+
 TEST_F(MixerRules, PreparedMusicIsRenderedInOneLargeCallWhenLittleIsLeftAndDroppedByAPieceChange) {
     auto mixer = makeMixer();
     release();
@@ -263,8 +279,8 @@ TEST_F(MixerRules, PreparedMusicIsRenderedInOneLargeCallWhenLittleIsLeftAndDropp
     auto first = mixer->openSequencer({1});
     auto second = mixer->openSequencer({2});
     first->play(std::nullopt, std::nullopt);
-    mixer->prepareMusic();
-    mixer->prepareMusic();  // plenty left: nothing more
+    EXPECT_EQ(mixer->prepareMusic(), Mixer::kMusicPrepareFrames);
+    EXPECT_EQ(mixer->prepareMusic(), 0);  // plenty left: nothing more
     EXPECT_EQ(log.renders, 1);
     EXPECT_EQ(log.framesRendered, Mixer::kMusicPrepareFrames);
     // The blocks take the prepared music; once less than a chunk is left it is rendered a long way

@@ -21,6 +21,7 @@ constexpr int kDeviceFrames = 1024;  // the audio device's buffer (23 ms)
 constexpr size_t kRingLow = kDeviceFrames;
 constexpr size_t kRingTarget = 3 * kDeviceFrames;
 static_assert(kRingTarget <= FrameRing::kFrames);
+constexpr double kPrepareBudgetMs = 1000.0 * kRingTarget / kMixRate / 4;
 // An open audio device costs CPU even when it plays silence: let it go after this long without sound
 // and open it again for the next sound.
 constexpr auto kDeviceIdleClose = std::chrono::seconds(3);
@@ -119,8 +120,13 @@ void AudioDevice::mixLoop() {
             ring_.write(block.data(), Mixer::kBlockFrames);
         }
         // With the ring full the device has 70 ms to play: the time to render the music far ahead, in one
-        // large call, rather than in smaller ones while the ring runs low.
-        mixer_.prepareMusic();
+        // large call, rather than in smaller ones while the ring runs low. As far as a quarter of that
+        // lasts on this machine, so that a slow one never lets the ring run dry.
+        const auto begin = std::chrono::steady_clock::now();
+        if (const int rendered = mixer_.prepareMusic(prepareFrames_); rendered > 0) {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            prepareFrames_ = Mixer::prepareFramesWithin(ms / rendered, kPrepareBudgetMs);
+        }
     }
 }
 

@@ -38,6 +38,7 @@ private:
     bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;  // the mixing thread's, once it runs
     FrameRing ring_;
+    int prepareFrames_ = Mixer::kMusicChunkFrames;  // grows to what this machine renders in time
     std::thread thread_;
 };
 

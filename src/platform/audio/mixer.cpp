@@ -251,10 +251,18 @@ void Mixer::renderMusicLocked(int frames) {
     aheadEnd_ = left + frames;
 }
 
-void Mixer::prepareMusic() {
+int Mixer::prepareMusic(int frames) {
+    frames = std::clamp(frames, 1, kMusicPrepareFrames);
     std::lock_guard lock(mutex_);
-    if (aheadEnd_ - aheadPos_ >= kMusicChunkFrames || !synthBusyLocked()) return;
-    renderMusicLocked(kMusicPrepareFrames);
+    if (aheadEnd_ - aheadPos_ >= kMusicChunkFrames || !synthBusyLocked()) return 0;
+    renderMusicLocked(frames);
+    return frames;
+}
+
+int Mixer::prepareFramesWithin(double msPerFrame, double budgetMs) {
+    int frames = kMusicChunkFrames;
+    while (frames * 2 <= kMusicPrepareFrames && msPerFrame * frames * 2 <= budgetMs) frames *= 2;
+    return frames;
 }
 
 bool Mixer::render(float* out, int frames) {

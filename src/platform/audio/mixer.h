@@ -60,9 +60,14 @@ public:
     // Mixes the next frames (interleaved left, right) into out; false, with nothing written, when nothing
     // plays (the synthesizer is not pulled then).
     bool render(float* out, int frames);
-    // Renders the music further ahead, kMusicPrepareFrames at once, when less than kMusicChunkFrames of it
-    // is left: for a sink whose device has enough to play meanwhile, so that render seldom has to.
-    void prepareMusic();
+    // Renders the music further ahead, frames (at most kMusicPrepareFrames) at once, when less than
+    // kMusicChunkFrames of it is left: for a sink whose device has enough to play meanwhile, so that render
+    // seldom has to. Returns the frames rendered (0: enough was ahead, or nothing plays).
+    int prepareMusic(int frames = kMusicPrepareFrames);
+    // The most prepareMusic should render at once, kMusicChunkFrames doubled while it fits: where rendering
+    // takes msPerFrame, a call within budgetMs (the device's ring must not run dry meanwhile, and the user
+    // interface waits that long for the mixer's lock when it sends a command then).
+    static int prepareFramesWithin(double msPerFrame, double budgetMs);
     bool active();
     // Until something plays, stop() is called or the timeout (none: no limit) passes; whether something plays.
     bool waitUntilActive(std::optional<std::chrono::milliseconds> timeout);
