@@ -27,8 +27,8 @@ public:
     // in their own blocks: a call after a sleep costs about as much again as its rendering, its caches gone
     // cold, so fewer and larger calls cost less. The effects are still mixed in as each block is made.
     static constexpr int kMusicChunkFrames = 4096;
-    // What prepareMusic renders at a time (372 ms): at 4096 frames a call the mixing thread of the device
-    // cost 2.65-2.85 % of a core for the title's piece, at 16384 2.3-2.6 %.
+    // The most prepareMusic renders at a time (372 ms): at 4096 frames a call the mixing thread of the
+    // device cost 2.65-2.85 % of a core for the title's piece, at 16384 2.3-2.6 %.
     static constexpr int kMusicPrepareFrames = 16384;
 
     // loadSynth blocks; it runs on the loader thread and may return nullptr (no music then).
