@@ -283,6 +283,41 @@ TEST(SoundfontSubset, KeepsTheChosenPresetsWithTheirInstrumentsRenumbered) {
     }
 }
 
+// Whether any preset or instrument modulator changes a generator: the synthesizer cuts release tails only
+// where no modulator changes the release time.
+TEST(SoundfontSubset, TellsWhetherAModulatorChangesAGenerator) {
+    constexpr uint16_t kRelease = 38;
+    struct Case {
+        const char* what;
+        int table;
+        uint16_t destination;
+        int16_t amount;
+        bool modulates;
+    };
+    for (const Case& c : std::vector<Case>{{"no modulator aims at it", Imod, 17, 300, false},
+                                           {"an instrument modulator", Imod, kRelease, 1200, true},
+                                           {"a preset modulator", Pmod, kRelease, -600, true},
+                                           {"one of amount 0", Imod, kRelease, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        TestFont font;
+        Tables t = font.tables();
+        Bytes& mod = t[size_t(c.table)];
+        mod[2] = uint8_t(c.destination & 0xFF), mod[3] = uint8_t(c.destination >> 8);
+        mod[4] = uint8_t(uint16_t(c.amount) & 0xFF), mod[5] = uint8_t(uint16_t(c.amount) >> 8);
+        auto sf = SoundfontSubset::openBytes(font.assemble(t));
+        ASSERT_TRUE(sf);
+        EXPECT_EQ(sf->modulates(kRelease), c.modulates);
+    }
+    // The terminal record does not count.
+    TestFont font;
+    Tables t = font.tables();
+    Bytes& last = t[Imod];
+    last[last.size() - 8] = kRelease, last[last.size() - 6] = 1;
+    auto sf = SoundfontSubset::openBytes(font.assemble(t));
+    ASSERT_TRUE(sf);
+    EXPECT_FALSE(sf->modulates(kRelease));
+}
+
 TEST(SoundfontSubset, RefusesMalformedFiles) {
     struct Case {
         const char* name;

@@ -31,6 +31,7 @@ struct Note {
     uint32_t heldMs;
     bool pedal;  // the sustain pedal is down from before the note to pedalUpMs
     uint32_t pedalUpMs;
+    int releaseNrpn = 0;  // an SF2 NRPN (120, 38) on the channel lengthening the release, in its data units
 };
 
 // One note on channel 0 without reverb or chorus sends, so that what is heard is the voice itself.
@@ -39,6 +40,13 @@ Bytes onePiece(const Note& n, uint32_t endMs) {
     t.event(0, {0xC0, n.program});
     t.event(0, {0xB0, 91, 0});
     t.event(0, {0xB0, 93, 0});
+    if (n.releaseNrpn != 0) {
+        const int value = 8192 + n.releaseNrpn;
+        t.event(0, {0xB0, 99, 120});
+        t.event(0, {0xB0, 98, 38});
+        t.event(0, {0xB0, 38, uint8_t(value & 127)});
+        t.event(0, {0xB0, 6, uint8_t(value >> 7)});
+    }
     uint32_t at = 0;
     if (n.pedal) t.event(0, {0xB0, 64, 127});
     t.event(0, {0x90, 60, 100});
@@ -87,11 +95,19 @@ TEST_F(SynthTails, AReleasedNoteEndsOnceFarUnderItsLoudestAndNoSooner) {
     // the voice still drowns its reverb, gives its release time. FluidSynth alone lets these voices go at
     // about the end of that time (96 dB down: 0.98 to 1.05 of it); ended 72 dB down they go three
     // quarters of the way (a chunk later at most), and never sooner.
-    for (uint8_t program : {49, 89, 94}) {
-        SCOPED_TRACE(testing::Message() << "program " << int{program});
+    // The last case lengthens the release by its channel's NRPN (600 units: +1200 timecents, twice as
+    // long), which the voice's own generator does not show; it ends a little later in its release (0.91)
+    // but still well before FluidSynth would end it.
+    struct Case {
+        uint8_t program;
+        int releaseNrpn;
+        float latest;
+    };
+    for (const Case c : {Case{49, 0, 0.88f}, Case{89, 0, 0.88f}, Case{94, 0, 0.88f}, Case{89, 600, 0.95f}}) {
+        SCOPED_TRACE(testing::Message() << "program " << int{c.program} << ", NRPN " << c.releaseNrpn);
         peaks.clear();
         voices.clear();
-        play({program, 1000, false, 0}, 12000);
+        play({c.program, 1000, false, 0, c.releaseNrpn}, 12000);
         if (HasFatalFailure()) return;
         auto silent = std::find(voices.begin(), voices.end(), 0);
         ASSERT_NE(silent, voices.end()) << "the note still sounds at the end";
@@ -104,7 +120,7 @@ TEST_F(SynthTails, AReleasedNoteEndsOnceFarUnderItsLoudestAndNoSooner) {
         const float releaseSeconds = 96.0f / fallPerSecond;
         const float endedAfter = (endOf(last - 1) - 1000) / 1000.0f;  // the chunk in which it ended began there
         EXPECT_GT(endedAfter, 0.7f * releaseSeconds);
-        EXPECT_LT(endedAfter, 0.88f * releaseSeconds);
+        EXPECT_LT(endedAfter, c.latest * releaseSeconds);
     }
 }
 

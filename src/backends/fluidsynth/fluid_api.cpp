@@ -42,6 +42,8 @@ Loaded load() {
            bind(lib, "fluid_synth_get_active_voice_count", a.synth_get_active_voice_count) &&
            bind(lib, "fluid_synth_get_voicelist", a.synth_get_voicelist) &&
            bind(lib, "fluid_voice_get_id", a.voice_get_id) && bind(lib, "fluid_voice_is_on", a.voice_is_on) &&
+           bind(lib, "fluid_voice_get_channel", a.voice_get_channel) &&
+           bind(lib, "fluid_synth_get_gen", a.synth_get_gen) &&
            bind(lib, "fluid_voice_is_sustained", a.voice_is_sustained) &&
            bind(lib, "fluid_voice_is_sostenuto", a.voice_is_sostenuto) &&
            bind(lib, "fluid_voice_gen_get", a.voice_gen_get) && bind(lib, "fluid_voice_gen_set", a.voice_gen_set) &&

@@ -25,6 +25,8 @@ struct Api {
     decltype(&::fluid_synth_get_active_voice_count) synth_get_active_voice_count;
     decltype(&::fluid_synth_get_voicelist) synth_get_voicelist;
     decltype(&::fluid_voice_get_id) voice_get_id;
+    decltype(&::fluid_voice_get_channel) voice_get_channel;
+    decltype(&::fluid_synth_get_gen) synth_get_gen;
     decltype(&::fluid_voice_is_on) voice_is_on;
     decltype(&::fluid_voice_is_sustained) voice_is_sustained;
     decltype(&::fluid_voice_is_sostenuto) voice_is_sostenuto;

@@ -86,7 +86,10 @@ private:
 
 FluidSynthesizer::FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth,
                                    std::unique_ptr<SoundfontLoader> soundfont)
-    : soundfont_(std::move(soundfont)), settings_(settings), synth_(synth) {}
+    : soundfont_(std::move(soundfont)),
+      settings_(settings),
+      synth_(synth),
+      cutTails_(soundfont_ && !soundfont_->releaseMayBeModulated()) {}
 
 FluidSynthesizer::~FluidSynthesizer() {
     fluidsynth().delete_synth(synth_);
@@ -131,9 +134,13 @@ constexpr float kTailCutDb = 72.0f;
 constexpr int64_t kNoteOffDelayFrames = kMixRate / 100;
 
 // How far, in dB, a voice's envelope has surely fallen after the frames of release: from at most its
-// loudest (the envelope at 1) down 96 dB over its release time, less what its tremolo may add back.
-float releaseFallDb(fluid_voice_t* voice, int64_t frames) {
-    const float releaseTc = std::clamp(fluidsynth().voice_gen_get(voice, GEN_VOLENVRELEASE), -7200.0f, 8000.0f);
+// loudest (the envelope at 1) down 96 dB over its release time, less what its tremolo may add back. The
+// release time is the voice's own plus what its channel's NRPN adds; a soundfont whose modulators change
+// it has no tails cut at all.
+float releaseFallDb(fluid_synth_t* synth, fluid_voice_t* voice, int64_t frames) {
+    const auto& fs = fluidsynth();
+    const float channelTc = fs.synth_get_gen(synth, fs.voice_get_channel(voice), GEN_VOLENVRELEASE);
+    const float releaseTc = std::clamp(fs.voice_gen_get(voice, GEN_VOLENVRELEASE) + channelTc, -7200.0f, 8000.0f);
     const float releaseSeconds = std::exp2(releaseTc / 1200.0f);
     const float tremoloDb = std::abs(fluidsynth().voice_gen_get(voice, GEN_MODLFOTOVOL)) / 10.0f;
     return 96.0f * (static_cast<float>(frames) / kMixRate) / releaseSeconds - tremoloDb;
@@ -142,6 +149,7 @@ float releaseFallDb(fluid_voice_t* voice, int64_t frames) {
 }  // namespace
 
 void FluidSynthesizer::endInaudibleTails() {
+    if (!cutTails_) return;
     const auto& fs = fluidsynth();
     std::fill(voices_.begin(), voices_.end(), nullptr);
     fs.synth_get_voicelist(synth_, voices_.data(), static_cast<int>(voices_.size()), -1);
@@ -155,7 +163,7 @@ void FluidSynthesizer::endInaudibleTails() {
         int64_t since = rendered_ + kNoteOffDelayFrames;
         for (const Releasing& r : releasing_)
             if (r.voice == voice && r.id == id) since = r.since;
-        if (releaseFallDb(voice, rendered_ - since) >= kTailCutDb) {
+        if (releaseFallDb(synth_, voice, rendered_ - since) >= kTailCutDb) {
             // The shortest release FluidSynth has: the voice fades out over its next block and ends.
             fs.voice_gen_set(voice, GEN_VOLENVRELEASE, -12000.0f);
             fs.voice_update_param(voice, GEN_VOLENVRELEASE);

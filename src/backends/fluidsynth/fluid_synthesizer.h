@@ -43,6 +43,7 @@ private:
     std::unique_ptr<SoundfontLoader> soundfont_;  // outlives synth_: its virtual files are read to the end
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
+    bool cutTails_;         // the release times are known: no modulator of the soundfont changes them
     int64_t rendered_ = 0;  // frames
     std::vector<fluid_voice_t*> voices_ = std::vector<fluid_voice_t*>(kPolyphony + 1);
     std::vector<Releasing> releasing_;

@@ -165,4 +165,6 @@ bool SoundfontLoader::loadPresets(fluid_synth_t* synth, const std::function<bool
     return fluid::fluidsynth().synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) != FLUID_FAILED;
 }
 
+bool SoundfontLoader::releaseMayBeModulated() const { return !file_ || file_->modulates(GEN_VOLENVRELEASE); }
+
 }  // namespace platform

@@ -36,6 +36,9 @@ public:
     bool load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs, std::string* why = nullptr);
     // Adds the presets of programs in piece that are not loaded yet (nothing when the whole file was).
     void addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf);
+    // Whether the soundfont's own modulators may change a voice's release time; also when the file was
+    // handed to FluidSynth whole and its modulators are not known.
+    bool releaseMayBeModulated() const;
 
 private:
     bool loadPresets(fluid_synth_t* synth, const std::function<bool(int bank, int program)>& keep, bool resetPresets);

@@ -138,6 +138,16 @@ const uint8_t* SoundfontSubset::record(TableIndex t, size_t i) const {
     return pdta_.data() + tables_[t].at + i * kRecordSizes[t];
 }
 
+bool SoundfontSubset::modulates(uint16_t generator) const {
+    // A modulator record: source, destination, amount, amount source, transform; the last is terminal.
+    for (TableIndex t : {Pmod, Imod})
+        for (size_t i = 0; i + 1 < tables_[t].count; ++i) {
+            const uint8_t* r = record(t, i);
+            if (le16At(r + 2) == generator && le16At(r + 4) != 0) return true;
+        }
+    return false;
+}
+
 std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const SoundfontSource> source, std::string* why) {
     auto fail = [why](std::string reason) -> std::optional<SoundfontSubset> {
         if (why) *why = std::move(reason);

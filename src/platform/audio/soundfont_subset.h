@@ -62,6 +62,9 @@ public:
 
     // Every preset of the file, in file order.
     const std::vector<SoundfontPreset>& presets() const { return presets_; }
+    // Whether a modulator of any preset or instrument zone changes the generator (an SF2 generator
+    // number) by a non-zero amount: then a voice's own value of it is not the one it sounds with.
+    bool modulates(uint16_t generator) const;
 
     // A virtual SF2 holding only the presets for which keep(bank, program) is true, in their original
     // order with their zones, generators and modulators unchanged, and the instruments they use (in
