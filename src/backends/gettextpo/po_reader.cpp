@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "backends/library_symbol.h"
 #include "platform/translation.h"
 
 namespace platform {
@@ -34,12 +35,6 @@ struct PoApi {
     decltype(&::po_message_is_fuzzy) message_is_fuzzy;
 };
 
-template <typename F>
-bool bind(void* lib, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(lib, name));
-    return slot != nullptr;
-}
-
 struct LoadedPoApi {
     PoApi api{};
     std::string why;  // empty when the library is there
@@ -53,18 +48,18 @@ LoadedPoApi loadPoApi() {
         return l;
     }
     PoApi& a = l.api;
-    const bool ok = bind(lib, "po_file_read_v3", a.file_read) && bind(lib, "po_file_free", a.file_free) &&
-                    bind(lib, "po_file_domain_header", a.file_domain_header) &&
-                    bind(lib, "po_message_iterator", a.message_iterator) &&
-                    bind(lib, "po_message_iterator_free", a.message_iterator_free) &&
-                    bind(lib, "po_next_message", a.next_message) &&
-                    bind(lib, "po_message_msgctxt", a.message_msgctxt) &&
-                    bind(lib, "po_message_msgid", a.message_msgid) &&
-                    bind(lib, "po_message_msgid_plural", a.message_msgid_plural) &&
-                    bind(lib, "po_message_msgstr", a.message_msgstr) &&
-                    bind(lib, "po_message_msgstr_plural", a.message_msgstr_plural) &&
-                    bind(lib, "po_message_is_obsolete", a.message_is_obsolete) &&
-                    bind(lib, "po_message_is_fuzzy", a.message_is_fuzzy);
+    const bool ok = bindSymbol(lib, "po_file_read_v3", a.file_read) && bindSymbol(lib, "po_file_free", a.file_free) &&
+                    bindSymbol(lib, "po_file_domain_header", a.file_domain_header) &&
+                    bindSymbol(lib, "po_message_iterator", a.message_iterator) &&
+                    bindSymbol(lib, "po_message_iterator_free", a.message_iterator_free) &&
+                    bindSymbol(lib, "po_next_message", a.next_message) &&
+                    bindSymbol(lib, "po_message_msgctxt", a.message_msgctxt) &&
+                    bindSymbol(lib, "po_message_msgid", a.message_msgid) &&
+                    bindSymbol(lib, "po_message_msgid_plural", a.message_msgid_plural) &&
+                    bindSymbol(lib, "po_message_msgstr", a.message_msgstr) &&
+                    bindSymbol(lib, "po_message_msgstr_plural", a.message_msgstr_plural) &&
+                    bindSymbol(lib, "po_message_is_obsolete", a.message_is_obsolete) &&
+                    bindSymbol(lib, "po_message_is_fuzzy", a.message_is_fuzzy);
     if (!ok) l.why = "libgettextpo.so.0 lacks functions this program needs";
     return l;
 }

@@ -3,6 +3,7 @@
 // checks every code it reads. It is opened when a GIF is first decoded, off the way to the first frame
 // (the game's own pictures are all BMP).
 
+#include "backends/library_symbol.h"
 #include "platform/picture_codecs.h"
 
 #include <gif_lib.h>
@@ -37,20 +38,13 @@ const GifApi* gifApi() {
         void* lib = dlopen("libgif.so.7", RTLD_NOW);
         if (!lib) return nullptr;
         static GifApi a;
-        auto bind = [lib](auto& f, const char* name) {
-            f = reinterpret_cast<std::decay_t<decltype(f)>>(dlsym(lib, name));
-        };
-        bind(a.open, "DGifOpen");
-        bind(a.close, "DGifCloseFile");
-        bind(a.recordType, "DGifGetRecordType");
-        bind(a.imageDesc, "DGifGetImageDesc");
-        bind(a.line, "DGifGetLine");
-        bind(a.extension, "DGifGetExtension");
-        bind(a.extensionNext, "DGifGetExtensionNext");
-        bind(a.errorString, "GifErrorString");
-        if (!a.open || !a.close || !a.recordType || !a.imageDesc || !a.line || !a.extension || !a.extensionNext ||
-            !a.errorString)
-            return nullptr;
+        const bool ok = bindSymbol(lib, "DGifOpen", a.open) & bindSymbol(lib, "DGifCloseFile", a.close) &
+                        bindSymbol(lib, "DGifGetRecordType", a.recordType) &
+                        bindSymbol(lib, "DGifGetImageDesc", a.imageDesc) & bindSymbol(lib, "DGifGetLine", a.line) &
+                        bindSymbol(lib, "DGifGetExtension", a.extension) &
+                        bindSymbol(lib, "DGifGetExtensionNext", a.extensionNext) &
+                        bindSymbol(lib, "GifErrorString", a.errorString);
+        if (!ok) return nullptr;
         return &a;
     }();
     return api;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "backends/library_symbol.h"
 #include "platform/picture_codecs.h"
 
 namespace platform {
@@ -32,11 +33,7 @@ const ImageApi& imageApi() {
         ImageApi a;
         void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW);
         if (!lib) lib = dlopen("libSDL2_image.so", RTLD_NOW);
-        if (lib) {
-            a.loadTyped = reinterpret_cast<decltype(a.loadTyped)>(dlsym(lib, "IMG_LoadTyped_RW"));
-            a.savePng = reinterpret_cast<decltype(a.savePng)>(dlsym(lib, "IMG_SavePNG"));
-        }
-        if (!a.loadTyped || !a.savePng) {
+        if (!lib || !(bindSymbol(lib, "IMG_LoadTyped_RW", a.loadTyped) & bindSymbol(lib, "IMG_SavePNG", a.savePng))) {
             a.loadTyped = nullptr;
             a.savePng = nullptr;
             a.why = "SDL2_image (libSDL2_image-2.0.so.0, package libsdl2-image-2.0-0) is not installed";
