@@ -17,4 +17,8 @@ start_private_xvfb() {
     [ -s "$dir/display" ] || { cat "$dir/xvfb.log"; return 1; }
     DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
     export DISPLAY
+    # No session bus here: libdbus would start one through the display (dbus-launch), and SDL's start
+    # waited on it, under load for longer than the tests wait for a window. A bus that is not there
+    # fails at once.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 }
