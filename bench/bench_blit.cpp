@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 using namespace platform;
 

@@ -22,10 +22,10 @@
 #include <memory>
 
 #include "backends/sdl/sdl_window.h"
-#include "platform/compositor.h"
-#include "platform/files.h"
-#include "platform/headless_host.h"
-#include "platform/text_codec.h"
+#include "platform/window/compositor.h"
+#include "platform/files/files.h"
+#include "platform/window/headless_host.h"
+#include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "../tests/test_support.h"
-#include "platform/headless_host.h"
-#include "platform/picture.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
 #include "shell/frmTextLoad.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/headless_host.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/window/headless_host.h"
+#include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
 
 namespace {

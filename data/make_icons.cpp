@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "platform/picture/picture.h"
+#include "platform/surface/surface.h"
 #include "shell/assets.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;

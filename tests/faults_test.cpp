@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "platform/headless_host.h"
-#include "platform/picture.h"
-#include "platform/text_codec.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
+#include "platform/text/text_codec.h"
 #include "scenario/flag_codec.h"
 #include "shell/frmTextLoad.h"
 #include "sound/cue_table.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/surface.h"
+#include "platform/surface/gdi.h"
+#include "platform/surface/surface.h"
 
 using namespace platform;
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/font.h"
-#include "platform/text_language.h"
+#include "platform/text/font.h"
+#include "platform/text/text_language.h"
 
 using namespace platform;
 

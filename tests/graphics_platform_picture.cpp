@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

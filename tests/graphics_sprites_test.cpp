@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless_host.h"
-#include "platform/picture.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

@@ -10,9 +10,9 @@
 
 #include "graphics/dither_cells.h"
 #include "platform/audio/media_control.h"
-#include "platform/gdi.h"
-#include "platform/headless_host.h"
-#include "platform/picture.h"
+#include "platform/surface/gdi.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

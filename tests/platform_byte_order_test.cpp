@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 using namespace platform;
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/compositor.h"
-#include "platform/headless_host.h"
+#include "platform/window/compositor.h"
+#include "platform/window/headless_host.h"
 #include "player_fixture.h"
 
 using namespace platform;

@@ -23,8 +23,8 @@
 
 #include "platform/audio/audio_system.h"
 #include "backends/fluidsynth/soundfont_loading.h"
-#include "platform/files.h"
-#include "platform/picture.h"
+#include "platform/files/files.h"
+#include "platform/picture/picture.h"
 #include "child_process.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 
 namespace {
 

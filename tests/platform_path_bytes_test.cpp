@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 using namespace platform;
 

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "child_process.h"
-#include "platform/controls.h"
-#include "platform/picture.h"
-#include "platform/picture_cache.h"
+#include "platform/window/controls.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/picture_cache.h"
 #include "test_support.h"
 
 using namespace platform;

@@ -11,7 +11,7 @@
 #include "platform/audio/midi_data.h"
 #include "platform/audio/soundfont_subset.h"
 #include "platform/audio/wave_data.h"
-#include "platform/riff.h"
+#include "platform/files/riff.h"
 #include "sound_test_files.h"
 
 using namespace platform;

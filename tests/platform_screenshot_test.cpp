@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/event_loop.h"
-#include "platform/headless_host.h"
-#include "platform/xdg.h"
+#include "platform/window/controls.h"
+#include "platform/window/event_loop.h"
+#include "platform/window/headless_host.h"
+#include "platform/files/xdg.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_layout.h"
+#include "platform/text/text_layout.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/headless_host.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless_host.h"
 
 using namespace platform;
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/controls.h"
-#include "platform/headless_host.h"
-#include "platform/hit_test.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/hit_test.h"
 
 using namespace platform;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/audio/media_control.h"
-#include "platform/headless_host.h"
-#include "platform/picture.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // A translation into a space-separated script in the text window: lines break at blanks within the window,
 // typing reveals the layout of the whole text, and the choice lines are clickable where their captions are.
 
-#include "platform/text_language.h"
+#include "platform/text/text_language.h"
 #include "player/choice_keys.h"
 #include "player_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/text_hook.h"
-#include "platform/text_language.h"
+#include "platform/text/text_language.h"
 #include "platform/translation.h"
 #include "player/shown_text.h"
 #include "player_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "scenario/flag_command.h"
 #include "scenario/number_text.h"
 

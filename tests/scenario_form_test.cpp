@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/headless_host.h"
+#include "platform/window/headless_host.h"
 #include "scenario/flag_codec.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "scenario/script_parser.h"
 
 using namespace morvane;

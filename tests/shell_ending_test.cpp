@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/picture.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
 #include "scenario/scenario_codec.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/media_control.h"
-#include "platform/event_loop.h"
-#include "platform/headless_host.h"
+#include "platform/window/event_loop.h"
+#include "platform/window/headless_host.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 #include "test_support.h"

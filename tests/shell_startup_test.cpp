@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
-#include "platform/hit_test.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/hit_test.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/audio/media_control.h"
-#include "platform/event_loop.h"
-#include "platform/headless_host.h"
+#include "platform/window/event_loop.h"
+#include "platform/window/headless_host.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
 

@@ -13,7 +13,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/wave_data.h"
 #include "platform/audio/wave_file.h"
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 using platform::Mixer;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "sound/cue_table.h"
 #include "sound_test_files.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/audio/media_control.h"
-#include "platform/files.h"
-#include "platform/headless_host.h"
-#include "platform/picture.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/window/headless_host.h"
+#include "platform/picture/picture.h"
+#include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
 
 namespace testing_support {

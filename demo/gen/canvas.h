@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 namespace demo {
 

@@ -2,7 +2,7 @@
 #include "pictures.h"
 
 #include "platform/diagnostics.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 namespace demo {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 namespace demo {
 

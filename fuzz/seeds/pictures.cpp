@@ -10,7 +10,7 @@
 #include <iterator>
 #include <map>
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "seeds.h"
 
 namespace seeds {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/text/text_codec.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"
 #include "scenario/scenario_codec.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/files.h"
-#include "platform/xdg.h"
+#include "platform/files/files.h"
+#include "platform/files/xdg.h"
 
 #ifndef MORVANE_DATA_FROM_BIN
 #define MORVANE_DATA_FROM_BIN "../share/games/morvane"

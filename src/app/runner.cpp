@@ -37,11 +37,11 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/headless_host.h"
-#include "platform/json.h"
-#include "platform/picture.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/window/headless_host.h"
+#include "platform/text/json.h"
+#include "platform/picture/picture.h"
+#include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {

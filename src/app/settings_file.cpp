@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/ini.h"
-#include "platform/text_codec.h"
-#include "platform/xdg.h"
+#include "platform/files/files.h"
+#include "platform/files/ini.h"
+#include "platform/text/text_codec.h"
+#include "platform/files/xdg.h"
 
 namespace morvane {
 

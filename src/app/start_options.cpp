@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "platform/text_hook.h"
 #include "scenario/script_parser.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/diagnostics.h"
-#include "platform/host.h"
-#include "platform/text_language.h"
+#include "platform/window/host.h"
+#include "platform/text/text_language.h"
 #include "platform/translation.h"
 
 namespace morvane {

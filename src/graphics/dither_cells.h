@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 namespace morvane {
 

@@ -1,6 +1,6 @@
 // Sprites as AND/OR picture pairs, and the in-game place of the scene view.
 
-#include "platform/gdi.h"
+#include "platform/surface/gdi.h"
 #include "shell/frmTextLoad.h"
 #include "shell/vb_arith.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/gdi.h"
+#include "platform/surface/gdi.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {

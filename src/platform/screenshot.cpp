@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/picture.h"
-#include "platform/surface.h"
-#include "platform/xdg.h"
+#include "platform/picture/picture.h"
+#include "platform/surface/surface.h"
+#include "platform/files/xdg.h"
 
 namespace platform {
 

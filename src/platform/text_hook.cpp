@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "platform/diagnostics.h"
-#include "platform/json.h"
+#include "platform/text/json.h"
 
 namespace platform {
 

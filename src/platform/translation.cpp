@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/files.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/text/text_codec.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text_language.h"
-#include "platform/text_layout.h"
+#include "platform/text/text_language.h"
+#include "platform/text/text_layout.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {

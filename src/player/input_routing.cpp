@@ -2,7 +2,7 @@
 // the scene, ends the title or the staff roll, or does nothing. Esc switches the text mode. While choices
 // show, the digits 1 to 3 choose and Up and Down light one for Enter to take: keys that did nothing there.
 
-#include "platform/event_loop.h"
+#include "platform/window/event_loop.h"
 #include "player/choice_keys.h"
 #include "shell/frmTextLoad.h"
 

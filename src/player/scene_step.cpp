@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/diagnostics.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"

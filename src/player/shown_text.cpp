@@ -1,9 +1,9 @@
 #include "player/shown_text.h"
 
-#include "platform/headless_host.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
-#include "platform/text_language.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_language.h"
 #include "platform/translation.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"

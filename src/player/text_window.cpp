@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_language.h"
-#include "platform/text_layout.h"
+#include "platform/text/text_language.h"
+#include "platform/text/text_layout.h"
 #include "player/choice_keys.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"

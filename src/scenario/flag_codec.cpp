@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 namespace morvane {
 

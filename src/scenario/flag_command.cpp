@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "scenario/number_text.h"
 #include "scenario/script_parser.h"
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/text_codec.h"
-#include "platform/xdg.h"
+#include "platform/files/files.h"
+#include "platform/text/text_codec.h"
+#include "platform/files/xdg.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"
 #include "scenario/scenario_codec.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/byte_order.h"
-#include "platform/text_codec.h"
+#include "platform/files/byte_order.h"
+#include "platform/text/text_codec.h"
 
 namespace morvane {
 

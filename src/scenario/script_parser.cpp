@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace morvane {
 

@@ -2,7 +2,7 @@
 // The pictures stored with the main window: its background frame, its icon and the choice cursor.
 // They are drawn by code so that the repository holds their source, not a blob.
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 namespace morvane {
 

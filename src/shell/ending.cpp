@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "platform/text_hook.h"
 #include "player/shown_text.h"
 #include "shell/frmTextLoad.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "graphics/dither_cells.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "player/shown_text.h"
 #include "shell/assets.h"
 #include "shell/frmTextLoad.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 #include "scenario/scene_record.h"
 
 namespace platform {

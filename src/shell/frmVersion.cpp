@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/host.h"
+#include "platform/window/host.h"
 #include "player/shown_text.h"
 #include "shell/assets.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The about box: a second window shown modally, closed only by its OK button.
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 namespace platform {
 class Host;

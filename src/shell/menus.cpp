@@ -1,7 +1,7 @@
 // The menu commands: exit with its notice, the maker's web page, the about box.
 
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "platform/text_hook.h"
 #include "player/shown_text.h"
 #include "shell/frmTextLoad.h"

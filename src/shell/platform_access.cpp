@@ -4,8 +4,8 @@
 #include "shell/platform_access.h"
 
 #include "platform/audio/media_control.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 
 namespace morvane {
 

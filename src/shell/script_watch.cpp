@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/host.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "scenario/script_parser.h"
 
 namespace morvane {

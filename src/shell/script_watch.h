@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_watch.h"
+#include "platform/files/file_watch.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <set>
 
-#include "platform/files.h"
-#include "platform/picture.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/picture/picture.h"
+#include "platform/text/text_codec.h"
 #include "scenario/flag_command.h"
 #include "scenario/number_text.h"
 #include "scenario/scenario_codec.h"

@@ -13,9 +13,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/files.h"
-#include "platform/json.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/text/json.h"
+#include "platform/text/text_codec.h"
 #include "player/choice_text.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/files.h"
-#include "platform/json.h"
-#include "platform/text_codec.h"
+#include "platform/files/files.h"
+#include "platform/text/json.h"
+#include "platform/text/text_codec.h"
 #include "scenario/flag_codec.h"
 #include "scenario/scenario_codec.h"
 

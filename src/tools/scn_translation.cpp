@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "platform/files.h"
-#include "platform/headless_host.h"
-#include "platform/text_codec.h"
-#include "platform/text_language.h"
+#include "platform/files/files.h"
+#include "platform/window/headless_host.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_language.h"
 #include "platform/translation.h"
 #include "player/choice_text.h"
 #include "player/shown_text.h"

@@ -11,7 +11,7 @@
 #include "backends/fluidsynth/fluid_api.h"
 #include "platform/audio/wave_data.h"
 #include "platform/diagnostics.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform {
 

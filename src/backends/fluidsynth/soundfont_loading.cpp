@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "backends/fluidsynth/fluid_api.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform {
 

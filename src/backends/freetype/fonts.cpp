@@ -3,7 +3,7 @@
 // glyph the face lacks comes from the next font of fontconfig's fallback list that has it. Glyphs are
 // rendered once per font and code point and kept as coverage bitmaps.
 
-#include "platform/font.h"
+#include "platform/text/font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
-#include "platform/text_language.h"
+#include "platform/text/text_language.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 // The ANSI code page of the game's files, CP932, through glibc's iconv (not SHIFT_JIS, which maps 0x5C and
 // 0x7E to other characters and lacks the NEC and IBM rows).
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 #include <iconv.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/window/host.h"
 #include "backends/sdl/widgets.h"
-#include "platform/text_layout.h"
+#include "platform/text/text_layout.h"
 
 namespace platform::sdl {
 

@@ -18,10 +18,10 @@
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/widgets.h"
 #include "backends/sdl/x11_connection.h"
-#include "platform/compositor.h"
+#include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
-#include "platform/hit_test.h"
-#include "platform/text_codec.h"
+#include "platform/window/hit_test.h"
+#include "platform/text/text_codec.h"
 #include "platform/translation.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 struct SDL_Window;
 struct SDL_Surface;

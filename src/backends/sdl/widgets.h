@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 namespace platform::sdl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/midi_data.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/byte_order.h"
-#include "platform/riff.h"
+#include "platform/files/byte_order.h"
+#include "platform/files/riff.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/audio/midi_data.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform {
 

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/byte_order.h"
-#include "platform/files.h"
-#include "platform/riff.h"
+#include "platform/files/byte_order.h"
+#include "platform/files/files.h"
+#include "platform/files/riff.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/riff.h"
+#include "platform/files/riff.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/audio/wave_data.h"
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/text_layout.h"
+#include "platform/text/text_layout.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // once, never crowd out the sprites and backgrounds that come back record after record, and add nothing to
 // the memory the game needs.
 
-#include "platform/picture_cache.h"
+#include "platform/picture/picture_cache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "platform/files.h"
-#include "platform/picture_codecs.h"
+#include "platform/files/files.h"
+#include "platform/picture/picture_codecs.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 namespace platform {
 

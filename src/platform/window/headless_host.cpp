@@ -1,7 +1,7 @@
-#include "platform/headless_host.h"
+#include "platform/window/headless_host.h"
 
 #include "platform/audio/audio_system.h"
-#include "platform/compositor.h"
+#include "platform/window/compositor.h"
 
 namespace platform {
 

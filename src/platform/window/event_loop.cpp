@@ -1,15 +1,15 @@
-#include "platform/event_loop.h"
+#include "platform/window/event_loop.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
-#include "platform/hit_test.h"
-#include "platform/compositor.h"
+#include "platform/window/hit_test.h"
+#include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
-#include "platform/host.h"
+#include "platform/window/host.h"
 #include "platform/screenshot.h"
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 namespace platform {
 

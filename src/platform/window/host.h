@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/event_loop.h"
+#include "platform/window/controls.h"
+#include "platform/window/event_loop.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/file_watch.h"
+#include "platform/files/file_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // Hit testing walks the same stacking order the compositor draws, from the top down, so that the control a
 // click reaches is the one the player sees there.
 
-#include "platform/hit_test.h"
+#include "platform/window/hit_test.h"
 
 namespace platform {
 

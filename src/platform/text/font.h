@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/diagnostics.h"
-#include "platform/event_loop.h"
-#include "platform/text_codec.h"
-#include "platform/text_language.h"
+#include "platform/window/event_loop.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_language.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/window/host.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/compositor.h"
+#include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "platform/text_hook.h"
 
 namespace platform {

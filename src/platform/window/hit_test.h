@@ -1,7 +1,7 @@
 #pragma once
 // Which control the mouse is over: the one that gets a click or a mouse move there, and the cursor it shows.
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 namespace platform {
 

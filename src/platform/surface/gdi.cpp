@@ -1,6 +1,6 @@
 // Device contexts and pattern brushes over our surfaces.
 
-#include "platform/gdi.h"
+#include "platform/surface/gdi.h"
 
 #include <unordered_map>
 

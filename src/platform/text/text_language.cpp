@@ -1,4 +1,4 @@
-#include "platform/text_language.h"
+#include "platform/text/text_language.h"
 
 #include <mutex>
 

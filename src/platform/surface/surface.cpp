@@ -4,7 +4,7 @@
 // fixed count so that the compiler turns them into vector code even at -O2, where GCC only vectorises
 // loops it can cover completely. A scalar tail takes the rest of a row.
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,11 +3,11 @@
 // file, run-length BMPs by SDL's own reader and JPEG by SDL_image. Written as BMP by hand and as PNG through
 // SDL_image.
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
-#include "platform/byte_order.h"
-#include "platform/files.h"
-#include "platform/picture_codecs.h"
+#include "platform/files/byte_order.h"
+#include "platform/files/files.h"
+#include "platform/picture/picture_codecs.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "platform/riff.h"
+#include "platform/files/riff.h"
 
 #include <algorithm>
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 namespace platform {
 

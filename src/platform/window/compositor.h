@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/surface.h"
+#include "platform/window/controls.h"
+#include "platform/surface/surface.h"
 
 namespace platform {
 

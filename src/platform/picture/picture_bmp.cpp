@@ -5,9 +5,9 @@
 // channels here as well: SDL's reader refuses masks it has no pixel format for (10 bits a channel, say) and
 // widens 5-6-5 so that white is not white. Run-length BMPs and OS/2 2.x headers stay with SDL's reader.
 
-#include "platform/picture_codecs.h"
+#include "platform/picture/picture_codecs.h"
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 #include <unistd.h>
 

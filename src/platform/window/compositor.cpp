@@ -1,13 +1,13 @@
 // Draws a form's client area the way the toolkit did: the window's own surface, then its children from the
 // bottom of the stacking order to the top, each clipped to its container's client area.
 
-#include "platform/compositor.h"
+#include "platform/window/compositor.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/text_layout.h"
+#include "platform/text/text_layout.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/xdg.h"
+#include "platform/files/xdg.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

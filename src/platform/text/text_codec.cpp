@@ -1,6 +1,6 @@
 // UTF-16 <-> UTF-8: the game's strings towards the platform, which speaks UTF-8, and paths as bytes.
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 #include <cstdint>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/gdi.h"
-#include "platform/picture.h"
-#include "platform/surface.h"
-#include "platform/text_layout.h"
+#include "platform/text/font.h"
+#include "platform/surface/gdi.h"
+#include "platform/picture/picture.h"
+#include "platform/surface/surface.h"
+#include "platform/text/text_layout.h"
 
 namespace platform {
 
