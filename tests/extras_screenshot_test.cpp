@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extras/screenshot.h"
 #include "platform/window/controls.h"
 #include "platform/window/event_loop.h"
 #include "platform/window/headless_host.h"
@@ -80,6 +81,7 @@ TEST(ScreenshotKey, F12AndAltSWriteTheWindowAndTheGameNeverSeesThem) {
     FakeHome fake;
     fake.userDirs("XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
     HeadlessHost host;
+    extras::useScreenshotKey(host);
     Form form{"form"};
     form.setTwipsSize(640 * 15, 480 * 15);
     form.keyPreview = true;

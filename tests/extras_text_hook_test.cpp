@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "platform/text_hook.h"
+#include "extras/text_hook.h"
 
 namespace {
 
-using platform::ShownText;
-using platform::TextHook;
-using platform::TextHookFormat;
+using extras::ShownText;
+using extras::TextHook;
+using extras::TextHookFormat;
 
 struct TempDir {
     std::string path;
@@ -75,8 +75,8 @@ TEST(TextHookLine, JsonAndPlainForEachKind) {
          "Go\nStay\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::textHookLine(c.shown, TextHookFormat::Json), c.json);
-        EXPECT_EQ(platform::textHookLine(c.shown, TextHookFormat::Plain), c.plain);
+        EXPECT_EQ(extras::textHookLine(c.shown, TextHookFormat::Json), c.json);
+        EXPECT_EQ(extras::textHookLine(c.shown, TextHookFormat::Plain), c.plain);
     }
 }
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <map>
 
-#include "platform/translation.h"
+#include "extras/translation.h"
 
 namespace {
 
-using platform::Translation;
-using platform::TranslationEntry;
+using extras::Translation;
+using extras::TranslationEntry;
 
 struct TempFolder {
     TempFolder() {
@@ -82,7 +82,7 @@ TEST(TranslationPo, ASyntaxErrorIsNamedByFileAndLineAndTheEntriesAroundItAreKept
                                                     "#, fuzzy\nmsgid \"三\"\nmsgstr \"Three\"\n\n"
                                                     "msgid \"四\"\nmsgstr \"Four\"\n");
     std::vector<std::string> problems;
-    const auto t = platform::loadTranslation(file, problems);
+    const auto t = extras::loadTranslation(file, problems);
     ASSERT_TRUE(t);
     ASSERT_FALSE(problems.empty());
     // Line 12, where msgfmt names it too: the string ran to the end of line 11.
@@ -103,14 +103,14 @@ TEST(TranslationPo, ALegacyCharsetIsConvertedAndAnUnknownOneRefused) {
     };
     std::vector<std::string> problems;
     // "café" and "déjà" in ISO-8859-1: é is 0xE9, à 0xE0.
-    const auto latin = platform::loadTranslation(dir.write("fr.po", po("ISO-8859-1", "d\xe9j\xe0")), problems);
+    const auto latin = extras::loadTranslation(dir.write("fr.po", po("ISO-8859-1", "d\xe9j\xe0")), problems);
     ASSERT_TRUE(latin);
     ASSERT_EQ(latin->entries().size(), 1u);
     EXPECT_EQ(latin->entries()[0].msgstr, "déjà");
     EXPECT_EQ(latin->language(), "fr");  // no Language field: the file's name
 
     problems.clear();
-    EXPECT_FALSE(platform::loadTranslation(dir.write("xx.po", po("NO-SUCH-CHARSET", "x")), problems));
+    EXPECT_FALSE(extras::loadTranslation(dir.write("xx.po", po("NO-SUCH-CHARSET", "x")), problems));
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.back().find("NO-SUCH-CHARSET cannot be converted to UTF-8"), std::string::npos)
         << problems.back();
@@ -149,9 +149,9 @@ TEST(TranslationMo, ContextsAndBothByteOrdersAndACutFileIsRefused) {
     };
     for (bool little : {true, false}) {
         std::vector<std::string> problems;
-        const auto file = platform::parseMo(mo(little, messages), "de.mo", problems);
+        const auto file = extras::parseMo(mo(little, messages), "de.mo", problems);
         ASSERT_TRUE(file) << (problems.empty() ? "" : problems[0]);
-        EXPECT_EQ(platform::headerField(file->header, "language"), "de");
+        EXPECT_EQ(extras::headerField(file->header, "language"), "de");
         ASSERT_EQ(file->entries.size(), 2u);
         EXPECT_EQ(file->entries[0].context, "record 2");
         EXPECT_EQ(file->entries[0].msgid, "一");
@@ -161,7 +161,7 @@ TEST(TranslationMo, ContextsAndBothByteOrdersAndACutFileIsRefused) {
     }
     std::vector<std::string> problems;
     const std::string whole = mo(true, messages);
-    EXPECT_FALSE(platform::parseMo(whole.substr(0, whole.size() - 10), "cut.mo", problems));
+    EXPECT_FALSE(extras::parseMo(whole.substr(0, whole.size() - 10), "cut.mo", problems));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("cut short"), std::string::npos) << problems[0];
 }
@@ -183,7 +183,7 @@ TEST(TranslationLocale, TheNamesTriedAreGettextsFromTheEnvironment) {
         {{}, {}},
     };
     for (const Case& c : cases) {
-        const auto names = platform::localeCandidates([&](const char* name) -> const char* {
+        const auto names = extras::localeCandidates([&](const char* name) -> const char* {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         });
@@ -191,8 +191,8 @@ TEST(TranslationLocale, TheNamesTriedAreGettextsFromTheEnvironment) {
     }
     TempFolder dir;
     dir.write("translations/de.po", kHeader);
-    EXPECT_EQ(platform::findTranslationFile(dir.path, {"de_DE", "de"}), dir.path + "/translations/de.po");
-    EXPECT_EQ(platform::findTranslationFile(dir.path, {"fr"}), "");
+    EXPECT_EQ(extras::findTranslationFile(dir.path, {"de_DE", "de"}), dir.path + "/translations/de.po");
+    EXPECT_EQ(extras::findTranslationFile(dir.path, {"fr"}), "");
 }
 
 }  // namespace

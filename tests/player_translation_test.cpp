@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/text_hook.h"
+#include "extras/text_hook.h"
 #include "platform/text/text_language.h"
-#include "platform/translation.h"
+#include "extras/translation.h"
 #include "player/shown_text.h"
 #include "player_fixture.h"
 #include "shell/frmVersion.h"
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace player_test;
-using platform::TranslationEntry;
+using extras::TranslationEntry;
 
 class PlayerTranslation : public ::testing::Test {
 public:
@@ -23,8 +23,8 @@ public:
     // into a file.
     void startWith(std::vector<TranslationEntry> entries) {
         game = std::make_unique<testing_support::StartedGame>(testing_support::GameOptions().openingOver().later());
-        host().setTranslation(std::make_shared<const platform::Translation>(std::move(entries), "", "t.po"));
-        host().setTextHook(std::make_unique<platform::TextHook>(hookFile(), platform::TextHookFormat::Json));
+        f().extras().setTranslation(std::make_shared<const extras::Translation>(std::move(entries), "", "t.po"));
+        f().extras().observe(std::make_unique<extras::TextHook>(hookFile(), extras::TextHookFormat::Json));
         game->start();
     }
     frmTextLoad& f() { return game->f(); }
@@ -104,7 +104,7 @@ TEST_F(PlayerTranslation, TheWindowsOwnTextsTheNoticeAndTheStaffRollAreTranslate
     EXPECT_EQ(f().Form.caption, u"Morvane [Trial]");
     EXPECT_EQ(f().mnuExit.caption, u"E&xit");
     EXPECT_EQ(f().mnuTxtSpeed.caption, u"一文字表示");  // not in the catalogue
-    morvane::frmVersion about(host());
+    morvane::frmVersion about(host(), f().extras().translation());
     EXPECT_EQ(about.Label3.caption(), u"Trial");
 
     f().StartEnding();
@@ -121,10 +121,9 @@ TEST_F(PlayerTranslation, TheWindowsOwnTextsTheNoticeAndTheStaffRollAreTranslate
 }
 
 TEST(StaffRollLine, ATranslationKeepsTheIndentInSpacesItsFaceHasAndJapaneseKeepsItsOwn) {
-    platform::HeadlessHost host;
-    host.setTranslation(std::make_shared<const platform::Translation>(
+    const extras::Translation translation(
         std::vector<TranslationEntry>{{"staff roll", "企　画", "Planning", false}, {"staff roll", "脚　本", "脚本", false}},
-        "", "t.po"));
+        "", "t.po");
     struct Case {
         const char* language;
         std::u16string line, shown;
@@ -136,7 +135,7 @@ TEST(StaffRollLine, ATranslationKeepsTheIndentInSpacesItsFaceHasAndJapaneseKeeps
     };
     for (const Case& c : cases) {
         platform::setTextLanguage(c.language);
-        EXPECT_EQ(morvane::translatedStaffLine(host, c.line), c.shown) << c.language;
+        EXPECT_EQ(morvane::translatedStaffLine(&translation, c.line), c.shown) << c.language;
     }
     platform::setTextLanguage("");
 }

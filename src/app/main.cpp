@@ -20,6 +20,7 @@
 #include "app/settings_file.h"
 #include "app/start_options.h"
 #include "app/translation_option.h"
+#include "extras/screenshot.h"
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
 #include "platform/text/font.h"
@@ -80,9 +81,10 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     host.loop().setTimerClock(
         uint32_t(options.timerClockMicros < 0 ? morvane::kWindowTimerClockMicros : options.timerClockMicros));
     clock.mark("display");
+    extras::useScreenshotKey(host);
     morvane::frmTextLoad form(host, paths);
     clock.mark("controls");
-    if (!morvane::useTranslation(host, options, platform::programFolder())) return 2;
+    if (!morvane::useTranslation(form, options, platform::programFolder())) return 2;
     form.Form_Load();
     std::string startError;
     if (!morvane::applyStartOptions(form, options, startError)) {

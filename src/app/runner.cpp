@@ -34,6 +34,7 @@
 
 #include "app/start_options.h"
 #include "app/translation_option.h"
+#include "extras/screenshot.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
 #include "platform/diagnostics.h"
@@ -236,9 +237,10 @@ private:
     void move(const Line& l) { host_.move(coordinate(l.w[1]), coordinate(l.w[2])); }
 
     void key(const Line& l) {
-        static const std::pair<const char*, int> keys[] = {{"enter", 13}, {"space", 32}, {"esc", 27}, {"a", 65},
-                                                           {"1", '1'},     {"2", '2'},    {"3", '3'},   {"4", '4'},
-                                                           {"up", 38},     {"down", 40},  {"f12", 123}};
+        using namespace platform;
+        static const std::pair<const char*, int> keys[] = {
+            {"enter", KeyReturn}, {"space", KeySpace}, {"esc", KeyEscape}, {"a", KeyA},      {"1", Key1},  {"2", Key2},
+            {"3", Key3},          {"4", Key4},         {"up", KeyUp},      {"down", KeyDown}, {"f12", KeyF12}};
         auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return l.w[1] == p.first; });
         if (k == std::end(keys)) bad("unknown key \"" + l.w[1] + "\" (enter, space, esc, a, 1 to 4, up, down or f12)");
         host_.key(k->second);
@@ -513,11 +515,12 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
     // Exact unless asked: the runner's scripts count in the game's own intervals.
     host.loop().setTimerClock(uint32_t(std::max(options.timerClockMicros, 0)));
+    extras::useScreenshotKey(host);
     frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
-    if (!useTranslation(host, options, platform::programFolder())) return 2;
+    if (!useTranslation(form, options, platform::programFolder())) return 2;
     try {
         form.Form_Load();
         std::string startError;

@@ -4,7 +4,7 @@
 
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
+#include "extras/text_hook.h"
 #include "scenario/script_parser.h"
 
 namespace morvane {
@@ -34,8 +34,8 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
     // Before the first step, which --start below may already play.
     if (!options.textHook.empty()) {
         platform::Host& host = form.host();
-        host.setTextHook(std::make_unique<platform::TextHook>(
-            options.textHook, options.textHookPlain ? platform::TextHookFormat::Plain : platform::TextHookFormat::Json,
+        form.extras().observe(std::make_unique<extras::TextHook>(
+            options.textHook, options.textHookPlain ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json,
             [&host](const std::string& text) { host.setClipboardText(text); }));
     }
     for (auto [flag, on] : options.runFlags) {

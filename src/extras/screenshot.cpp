@@ -1,17 +1,25 @@
-#include "platform/screenshot.h"
+#include "extras/screenshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/picture/picture.h"
 #include "platform/surface/surface.h"
 #include "platform/files/xdg.h"
+#include "platform/diagnostics.h"
+#include "platform/window/host.h"
 
-namespace platform {
+namespace extras {
+
+using platform::makeFolders;
+using platform::Surface;
+using platform::writePng;
+using platform::xdgPicturesDir;
 
 std::string screenshotFolder() {
     const std::string pictures = xdgPicturesDir();
@@ -51,4 +59,20 @@ std::string saveScreenshot(const Surface& picture, const std::string& folder, st
     return {};
 }
 
-}  // namespace platform
+void takeScreenshot(platform::Host& host) {
+    const Surface picture = host.windowPicture();
+    std::string error;
+    const std::string path = saveScreenshot(picture, screenshotFolder(), &error);
+    if (path.empty()) {
+        platform::diagnostic("no screenshot: " + error);
+        return;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+void useScreenshotKey(platform::Host& host) {
+    host.loop().onScreenshotKey = [&host] { takeScreenshot(host); };
+}
+
+}  // namespace extras

@@ -1,4 +1,4 @@
-#include "platform/text_hook.h"
+#include "extras/text_hook.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,10 @@
 #include "platform/diagnostics.h"
 #include "platform/text/json.h"
 
-namespace platform {
+namespace extras {
+
+using platform::diagnostic;
+using platform::jsonString;
 
 std::string textHookPlain(const ShownText& shown) {
     if (shown.kind != "choices") return shown.text;
@@ -136,4 +139,4 @@ void TextHook::show(const ShownText& shown) {
     write(textHookLine(shown, format_));
 }
 
-}  // namespace platform
+}  // namespace extras

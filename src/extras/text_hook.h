@@ -7,39 +7,28 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "extras/story_observer.h"
+
+namespace extras {
 
 enum class TextHookFormat { Json, Plain };
-
-// One shown text. kind is "text", "choices", "notice" or "credits"; record and label name the scene record
-// it belongs to (none for the notice and the staff roll).
-struct ShownText {
-    std::string kind;
-    std::optional<int> record;
-    std::string label;
-    std::string text;                  // UTF-8; empty for choices
-    std::vector<std::string> choices;  // the captions offered, for kind "choices"
-    // With a translation in use: the original beside what is shown (the text, or the captions).
-    bool hasOriginal = false;
-    std::string original{};
-    std::vector<std::string> originalChoices{};
-};
 
 // The line written for a shown text, with its newline. Plain gives the text, or each choice on a line.
 std::string textHookLine(const ShownText& shown, TextHookFormat format);
 // The bare text: the text, or the choices one a line (no newline at the end).
 std::string textHookPlain(const ShownText& shown);
 
-class TextHook {
+class TextHook final : public StoryObserver {
 public:
     // target is "stdout", "clipboard" or a file (appended to, created if missing; a FIFO is written to
     // while it has a reader). clipboard puts the bare text there; may be empty for the other targets.
     TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard = {});
-    ~TextHook();
+    ~TextHook() override;
     TextHook(const TextHook&) = delete;
     TextHook& operator=(const TextHook&) = delete;
 
     void show(const ShownText& shown);
+    void shown(const ShownText& text) override { show(text); }
     // Lines dropped so far because the reader was not ready.
     int dropped() const { return dropped_; }
 
@@ -57,4 +46,4 @@ private:
     int dropped_ = 0;
 };
 
-}  // namespace platform
+}  // namespace extras

@@ -1,4 +1,4 @@
-#include "platform/translation.h"
+#include "extras/translation.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,13 @@
 #include "platform/files/files.h"
 #include "platform/text/text_codec.h"
 
-namespace platform {
+namespace extras {
+
+using platform::FileError;
+using platform::fromUtf8;
+using platform::kGameFileCap;
+using platform::readFile;
+using platform::toUtf8;
 
 namespace {
 
@@ -238,4 +244,4 @@ std::string findTranslationFile(const std::string& folder, const std::vector<std
     return {};
 }
 
-}  // namespace platform
+}  // namespace extras

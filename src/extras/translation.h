@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+namespace extras {
 
 // One message of a catalogue, in UTF-8 once loaded.
 struct TranslationEntry {
@@ -81,4 +81,4 @@ std::vector<std::string> localeCandidates(const std::function<const char*(const 
 // translations/NAME.po (or .mo) in folder for the first candidate that has one; empty when none.
 std::string findTranslationFile(const std::string& folder, const std::vector<std::string>& candidates);
 
-}  // namespace platform
+}  // namespace extras

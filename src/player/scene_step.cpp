@@ -6,7 +6,6 @@
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "player/shown_text.h"
@@ -34,12 +33,12 @@ SpritePlace spritePlace(std::u16string_view chr) {
 }
 
 // What the text hook gets for a text or the choices of the record at n.
-platform::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) {
-    platform::ShownText shown;
+extras::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) {
+    extras::ShownText shown;
     shown.kind = kind;
     shown.record = n;
     shown.label = platform::toUtf8(passageLabel(form.SceneTable, n));
-    shown.hasOriginal = form.host().translation() != nullptr;
+    shown.hasOriginal = form.extras().translation() != nullptr;
     return shown;
 }
 
@@ -111,6 +110,7 @@ void frmTextLoad::NextScene() {
         }
         Snum = target;
     }
+    if (extras_.observed()) extras_.at(Snum, platform::toUtf8(passageLabel(SceneTable, Snum)));
 
     // The record's choices go up, or the choices left from before come down.
     // Mended: a record with SelectOn but no choice that is not empty (a lone "SELECT1:" line) put up no
@@ -127,11 +127,11 @@ void frmTextLoad::NextScene() {
         // Mended: a missing choice is not offered; its empty label would jump to the first record
         // without a label. It stays disabled, so a click on its place does nothing while choices show.
         for (int n = 0; n < 3; ++n) labels[n]->setEnabled(!choices[n]->empty());
-        platform::ShownText shown = shownOfRecord(*this, "choices", Snum);
+        extras::ShownText shown = shownOfRecord(*this, "choices", Snum);
         for (int n = 0; n < 3; ++n) {
             ChoiceParts parts = splitAtBar(*choices[n]);
             *targets[n] = std::move(parts.target);
-            std::u16string caption = translated(host_, choiceContext(SceneTable, Snum, n + 1), parts.caption);
+            std::u16string caption = translated(extras_.translation(), choiceContext(SceneTable, Snum, n + 1), parts.caption);
             if (labels[n]->enabled()) {
                 shown.choices.push_back(platform::toUtf8(caption));
                 if (shown.hasOriginal) shown.originalChoices.push_back(platform::toUtf8(parts.caption));
@@ -139,7 +139,7 @@ void frmTextLoad::NextScene() {
             labels[n]->setCaption(std::move(caption));
         }
         fitChoicesToText(*this);
-        host_.showText(shown);
+        extras_.shown(shown);
         ChoiceWait = -1;
     } else {
         hideChoices(*this);
@@ -176,10 +176,10 @@ void frmTextLoad::NextScene() {
     // mode switch already shows while choices are up.
     if (SceneTable(Snum).TextOn == -1 && ChoiceWait != -1) {
         // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
-        platform::ShownText shown = shownOfRecord(*this, "text", Snum);
+        extras::ShownText shown = shownOfRecord(*this, "text", Snum);
         shown.text = platform::toUtf8(recordText(Snum));
         if (shown.hasOriginal) shown.original = platform::toUtf8(SceneTable(Snum).Text);
-        host_.showText(shown);
+        extras_.shown(shown);
         if (mnuTxtSpeed.checked)
             Label5.setCaption(recordText(Snum));
         else

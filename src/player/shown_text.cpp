@@ -1,10 +1,9 @@
 #include "player/shown_text.h"
 
 #include "platform/window/headless_host.h"
-#include "platform/window/host.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
-#include "platform/translation.h"
+#include "extras/translation.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 
@@ -42,41 +41,42 @@ std::string choiceContext(const SceneTableArray& table, int16_t n, int choice) {
     return recordContext(table, n) + " · choice " + std::to_string(choice);
 }
 
-std::u16string translated(const platform::Host& host, std::string_view context, std::u16string_view original) {
-    const platform::Translation* translation = host.translation();
+std::u16string translated(const extras::Translation* translation, std::string_view context,
+                          std::u16string_view original) {
     if (!translation || original.empty()) return std::u16string(original);
     return translation->shown(context, original);
 }
 
 const std::u16string& frmTextLoad::recordText(int16_t n) {
     const std::u16string& original = SceneTable(n).Text;
-    if (!host_.translation()) return original;
+    const extras::Translation* translation = extras_.translation();
+    if (!translation) return original;
     if (n != shownTextRecord_ || original != shownTextOriginal_) {
         shownTextRecord_ = n;
         shownTextOriginal_ = original;
-        shownText_ = translated(host_, recordContext(SceneTable, n), original);
+        shownText_ = translated(translation, recordContext(SceneTable, n), original);
     }
     return shownText_;
 }
 
 void translateWindowTexts(frmTextLoad& form) {
-    const platform::Host& host = form.host();
-    if (!host.translation()) return;
-    form.Form.caption = translated(host, kWindowTitleContext, form.Form.caption);
-    for (std::u16string* caption : menuCaptions(form)) *caption = translated(host, kMenuContext, *caption);
+    const extras::Translation* translation = form.extras().translation();
+    if (!translation) return;
+    form.Form.caption = translated(translation, kWindowTitleContext, form.Form.caption);
+    for (std::u16string* caption : menuCaptions(form)) *caption = translated(translation, kMenuContext, *caption);
 }
 
-void translateAboutTexts(frmVersion& about, const platform::Host& host) {
-    if (!host.translation()) return;
-    about.Form.caption = translated(host, kAboutContext, about.Form.caption);
-    about.Command1.setCaption(translated(host, kAboutContext, about.Command1.caption()));
+void translateAboutTexts(frmVersion& about, const extras::Translation* translation) {
+    if (!translation) return;
+    about.Form.caption = translated(translation, kAboutContext, about.Form.caption);
+    about.Command1.setCaption(translated(translation, kAboutContext, about.Command1.caption()));
     for (platform::Label* label : aboutLabels(about))
-        label->setCaption(translated(host, kAboutContext, label->caption()));
+        label->setCaption(translated(translation, kAboutContext, label->caption()));
 }
 
-std::u16string translatedStaffLine(const platform::Host& host, std::u16string_view line) {
+std::u16string translatedStaffLine(const extras::Translation* translation, std::u16string_view line) {
     const size_t first = line.find_first_not_of(u" \u3000");
-    if (first == std::u16string_view::npos || !host.translation()) return std::u16string(line);
+    if (first == std::u16string_view::npos || !translation) return std::u16string(line);
     const size_t last = line.find_last_not_of(u" \u3000");
     // The indent in a face of the translation's script: an ideographic space (which a Latin face may not
     // have at all) is one space there, so that the names keep the room the original's narrow Latin had.
@@ -86,7 +86,7 @@ std::u16string translatedStaffLine(const platform::Host& host, std::u16string_vi
         for (size_t n = 0; n < indent.size(); ++n) spaces += u' ';
         indent = std::move(spaces);
     }
-    return indent + translated(host, kStaffRollContext, line.substr(first, last + 1 - first));
+    return indent + translated(translation, kStaffRollContext, line.substr(first, last + 1 - first));
 }
 
 std::vector<FixedText> fixedTexts() {

@@ -14,8 +14,8 @@
 
 #include "scenario/scene_record.h"
 
-namespace platform {
-class Host;
+namespace extras {
+class Translation;
 }
 
 namespace morvane {
@@ -39,8 +39,9 @@ std::string recordContext(const SceneTableArray& table, int16_t n);
 // choice is 1, 2 or 3.
 std::string choiceContext(const SceneTableArray& table, int16_t n, int choice);
 
-// original as shown: its translation under context when the host has a translation that holds one.
-std::u16string translated(const platform::Host& host, std::string_view context, std::u16string_view original);
+// original as shown: its translation under context when there is a translation that holds one.
+std::u16string translated(const extras::Translation* translation, std::string_view context,
+                          std::u16string_view original);
 
 // A text the game shows that is not in the scenario: the window's title and menus, the notice, the about
 // box, the staff roll.
@@ -54,7 +55,7 @@ std::vector<FixedText> fixedTexts();
 // The window title and the menus, translated in place (Form_Load calls it); the about box's captions (its
 // constructor does).
 void translateWindowTexts(frmTextLoad& form);
-void translateAboutTexts(frmVersion& about, const platform::Host& host);
+void translateAboutTexts(frmVersion& about, const extras::Translation* translation);
 
 // Defined with the texts themselves: the notice and its title (shell/menus.cpp), the staff roll's lines
 // without their alignment blanks, in order (shell/ending.cpp).
@@ -62,6 +63,6 @@ const std::u16string& noticeText();
 const std::u16string& noticeTitle();
 std::vector<std::u16string> staffRollLines();
 // A staff-roll line as shown: its alignment blanks kept in front of its translation.
-std::u16string translatedStaffLine(const platform::Host& host, std::u16string_view line);
+std::u16string translatedStaffLine(const extras::Translation* translation, std::u16string_view line);
 
 }  // namespace morvane

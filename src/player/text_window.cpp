@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
 #include "platform/text/text_layout.h"
 #include "player/choice_keys.h"
@@ -56,6 +57,10 @@ void chooseChoice(frmTextLoad& form, int n) {
     if (form.LabelMissing) {
         withdrawChoice(form, n);
         return;
+    }
+    if (form.extras().observed()) {
+        const platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
+        form.extras().chosen(form.Snum, n, platform::toUtf8(labels[n - 1]->caption()));
     }
     form.Snum = to;
     form.NextScene();

@@ -9,7 +9,7 @@
 #include "platform/files/files.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
+#include "extras/extras.h"
 #include "player/shown_text.h"
 #include "shell/frmTextLoad.h"
 
@@ -73,25 +73,25 @@ std::u16string_view withoutBlanks(std::u16string_view line) {
 }
 
 // A staff-roll page for the text hook: its lines as shown without their alignment blanks, one a line.
-void showPage(platform::Host& host, const StaffRollPage& page, bool secondName) {
-    platform::ShownText shown{"credits", std::nullopt, "", "", {}};
-    shown.hasOriginal = host.translation() != nullptr;
+void showPage(extras::Extras& extras, const StaffRollPage& page, bool secondName) {
+    extras::ShownText shown{"credits", std::nullopt, "", "", {}};
+    shown.hasOriginal = extras.translation() != nullptr;
     for (std::u16string_view line : {page.caption, page.firstName, secondName ? page.secondName : u""}) {
         line = withoutBlanks(line);
         if (line.empty()) continue;
         if (!shown.text.empty()) shown.text += '\n';
-        shown.text += platform::toUtf8(withoutBlanks(translatedStaffLine(host, line)));
+        shown.text += platform::toUtf8(withoutBlanks(translatedStaffLine(extras.translation(), line)));
         if (shown.hasOriginal) {
             if (!shown.original.empty()) shown.original += '\n';
             shown.original += platform::toUtf8(line);
         }
     }
-    host.showText(shown);
+    extras.shown(shown);
 }
 
 // A page's line, translated, printed as printShadowed does.
-void printLine(platform::Host& host, platform::PictureBox& view, std::u16string_view line, Rows rows) {
-    printShadowed(view, translatedStaffLine(host, line), rows.shadow, rows.text);
+void printLine(const extras::Extras& extras, platform::PictureBox& view, std::u16string_view line, Rows rows) {
+    printShadowed(view, translatedStaffLine(extras.translation(), line), rows.shadow, rows.text);
 }
 
 }  // namespace
@@ -147,9 +147,9 @@ void frmTextLoad::StartEnding() {
     const StaffRollPage& page = kStaffRoll[0];
     // The load refills the back buffer itself; page 0 has no Cls.
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
-    printLine(host_, MainPicture, page.caption, kRoleRows);
-    printLine(host_, MainPicture, page.firstName, kFirstPageNameRows);
-    showPage(host_, page, false);
+    printLine(extras_, MainPicture, page.caption, kRoleRows);
+    printLine(extras_, MainPicture, page.firstName, kFirstPageNameRows);
+    showPage(extras_, page, false);
     // The end marker hid the text window; the full-size scene view still covers it.
     Picture1.setVisible(true);
     Label5.setVisible(true);
@@ -166,10 +166,10 @@ void frmTextLoad::Timer5_Timer() {
     const StaffRollPage& page = kStaffRoll[size_t(CreditNo)];
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
     MainPicture.Cls();
-    printLine(host_, MainPicture, page.caption, kRoleRows);
-    printLine(host_, MainPicture, page.firstName, kFirstNameRows);
-    printLine(host_, MainPicture, page.secondName, kSecondNameRows);
-    showPage(host_, page, true);
+    printLine(extras_, MainPicture, page.caption, kRoleRows);
+    printLine(extras_, MainPicture, page.firstName, kFirstNameRows);
+    printLine(extras_, MainPicture, page.secondName, kSecondNameRows);
+    showPage(extras_, page, true);
     CreditNo += 1;
     if (CreditNo > 9) {
         EndingPhase = 2;

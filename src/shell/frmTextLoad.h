@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "extras/extras.h"
 #include "platform/window/controls.h"
 #include "scenario/scene_record.h"
 
@@ -194,6 +195,9 @@ public:
 
     // ---- Platform access (shell/platform_access.cpp) ----
     platform::Host& host() { return host_; }
+    // The extras the game reports to (what is shown, chosen, where the story is) and its translation.
+    extras::Extras& extras() { return extras_; }
+    const extras::Extras& extras() const { return extras_; }
     const GamePaths& paths() const { return paths_; }
     // The program folder as the original reported it: text without a closing separator.
     const std::u16string& programFolderText() const { return paths_.programFolder; }
@@ -210,6 +214,7 @@ private:
 
     platform::Host& host_;
     GamePaths paths_;
+    extras::Extras extras_;
     // recordText's last answer, and the original it was made from.
     int16_t shownTextRecord_ = -1;
     std::u16string shownTextOriginal_, shownText_;

@@ -19,7 +19,7 @@ void placeTwips(platform::Control& c, int left, int top, int width, int height) 
 }
 }  // namespace
 
-frmVersion::frmVersion(platform::Host& host) : host_(host) {
+frmVersion::frmVersion(platform::Host& host, const extras::Translation* translation) : host_(host) {
     Form.caption = u"about...Morvane";
     Form.backColor = rgb(255, 255, 255);
     Form.border = platform::FormBorder::FixedSingle;
@@ -66,7 +66,7 @@ frmVersion::frmVersion(platform::Host& host) : host_(host) {
     int neededClient = Command1.top() + Command1.height() + 8;
     int outerPx = std::max(px(2400), neededClient + 2 * platform::Form::kFrame + platform::Form::kCaption);
     Form.setTwipsSize(4770, outerPx * 15);
-    translateAboutTexts(*this, host_);
+    translateAboutTexts(*this, translation);
 }
 
 void frmVersion::Command1_Click() { host_.unloadForm(Form); }

@@ -6,12 +6,16 @@
 namespace platform {
 class Host;
 }
+namespace extras {
+class Translation;
+}
 
 namespace morvane {
 
 class frmVersion {
 public:
-    explicit frmVersion(platform::Host& host);
+    // translation, when given, is what the about box's texts are shown in.
+    explicit frmVersion(platform::Host& host, const extras::Translation* translation = nullptr);
 
     // Controls in stacking order, topmost first.
     platform::Form Form{"frmVersion"};

@@ -2,7 +2,7 @@
 
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
+#include "extras/extras.h"
 #include "player/shown_text.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
@@ -16,13 +16,14 @@ const std::u16string kNoticeTitle = u"おことわり、みたいな～";
 constexpr int kNoticeStyle = 38;
 
 // The notice box, for the text hook and then on screen.
-int showNotice(platform::Host& host) {
-    const std::u16string text = translated(host, kNoticeContext, kNoticeText);
-    platform::ShownText shown{"notice", std::nullopt, "", platform::toUtf8(text), {}};
-    shown.hasOriginal = host.translation() != nullptr;
+int showNotice(platform::Host& host, extras::Extras& extras) {
+    const extras::Translation* translation = extras.translation();
+    const std::u16string text = translated(translation, kNoticeContext, kNoticeText);
+    extras::ShownText shown{"notice", std::nullopt, "", platform::toUtf8(text), {}};
+    shown.hasOriginal = translation != nullptr;
     if (shown.hasOriginal) shown.original = platform::toUtf8(kNoticeText);
-    host.showText(shown);
-    return host.MsgBox(text, translated(host, kNoticeTitleContext, kNoticeTitle), kNoticeStyle);
+    extras.shown(shown);
+    return host.MsgBox(text, translated(translation, kNoticeTitleContext, kNoticeTitle), kNoticeStyle);
 }
 }  // namespace
 
@@ -32,7 +33,7 @@ const std::u16string& noticeTitle() { return kNoticeTitle; }
 // Mended: the original ended with success whether or not the flags were written; a failed save ends the
 // program with status 1 (after the same notice and the same closing of the sound).
 void frmTextLoad::mnuExit_Click() {
-    if (showNotice(host_) == 0) return;
+    if (showNotice(host_, extras_) == 0) return;
     CloseAllSound();
     const bool saved = SaveFlags();
     End(saved ? 0 : 1);
@@ -40,7 +41,7 @@ void frmTextLoad::mnuExit_Click() {
 
 void frmTextLoad::Form_Unload(int16_t& Cancel) {
     (void)Cancel;  // never set: the close always proceeds
-    showNotice(host_);
+    showNotice(host_, extras_);
     CloseAllSound();
     const bool saved = SaveFlags();
     End(saved ? 0 : 1);
@@ -56,7 +57,7 @@ void frmTextLoad::html_Click() { host_.ShellOpen(Label6.caption()); }
 
 void frmTextLoad::mnuVer_Click() {
     // A fresh window each time; the handler returns when its OK button has closed it.
-    frmVersion about(host_);
+    frmVersion about(host_, extras_.translation());
     host_.ShowModal(about.Form);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/window/headless_host.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
-#include "platform/translation.h"
+#include "extras/translation.h"
 #include "player/choice_text.h"
 #include "player/shown_text.h"
 #include "scenario/number_text.h"
@@ -108,9 +108,9 @@ struct WindowFill {
 
 class TextWindowProbe {
 public:
-    TextWindowProbe(const LoadedTable& t, std::shared_ptr<const platform::Translation> translation)
+    TextWindowProbe(const LoadedTable& t, std::shared_ptr<const extras::Translation> translation)
         : form_(host_, morvane::GamePaths{}) {
-        host_.setTranslation(std::move(translation));
+        form_.extras().setTranslation(std::move(translation));
         form_.placeControls();
         for (int i = SceneTableArray::kFirst; i <= SceneTableArray::kLast; ++i) form_.SceneTable(i) = (*t.table)(i);
         platform::PictureBox& window = form_.Picture1;
@@ -145,7 +145,7 @@ public:
         platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
         form_.placeControls();
         for (int k = 0; k < 3; ++k)
-            labels[k]->setCaption(morvane::translated(host_, morvane::choiceContext(form_.SceneTable, record, k + 1),
+            labels[k]->setCaption(morvane::translated(form_.extras().translation(), morvane::choiceContext(form_.SceneTable, record, k + 1),
                                                       morvane::splitAtBar(*choices[k]).caption));
         morvane::fitChoicesToText(form_);
         int bottom = 0;
@@ -239,14 +239,14 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     LoadedTable t;
     if (!loadGameTable(gameDir, t)) return 1;
     std::vector<std::string> problems;
-    auto loaded = platform::loadTranslation(poFile, problems);
+    auto loaded = extras::loadTranslation(poFile, problems);
     bool failed = false;
     for (const std::string& p : problems) {
         std::fprintf(stderr, "%s\n", p.c_str());
         failed = failed || p.find(": error: ") != std::string::npos;
     }
     if (!loaded) return 1;
-    auto translation = std::make_shared<const platform::Translation>(std::move(*loaded));
+    auto translation = std::make_shared<const extras::Translation>(std::move(*loaded));
     platform::setTextLanguage(translation->language());
 
     const std::vector<ShownMessage> messages = shownMessages(t);
@@ -266,8 +266,8 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     };
 
     int unknown = 0, untranslated = 0, fuzzy = 0, overflowing = 0;
-    std::map<std::pair<std::string, std::string>, const platform::TranslationEntry*> entries;
-    for (const platform::TranslationEntry& e : translation->entries()) {
+    std::map<std::pair<std::string, std::string>, const extras::TranslationEntry*> entries;
+    for (const extras::TranslationEntry& e : translation->entries()) {
         entries[{e.context, e.msgid}] = &e;
         if (inGame.count({e.context, e.msgid})) continue;
         ++unknown;
@@ -284,7 +284,7 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     std::set<int> choiceRecordsSeen;
     for (const ShownMessage& m : messages) {
         auto found = entries.find({m.context, m.msgid});
-        const platform::TranslationEntry* e = found == entries.end() ? nullptr : found->second;
+        const extras::TranslationEntry* e = found == entries.end() ? nullptr : found->second;
         if (e && e->fuzzy) {
             ++fuzzy;
             say("note", entryName(m.context, m.msgid) + " is fuzzy: the original is shown");

@@ -12,9 +12,11 @@
 #include <string>
 
 #include "backends/library_symbol.h"
-#include "platform/translation.h"
+#include "extras/translation.h"
 
-namespace platform {
+namespace extras {
+
+using platform::bindSymbol;
 
 namespace {
 
@@ -168,4 +170,4 @@ std::optional<TranslationFile> readPoFile(const std::string& path, std::vector<s
     return out;
 }
 
-}  // namespace platform
+}  // namespace extras

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/translation.h"
+#include "extras/translation.h"
 
-namespace platform {
+namespace extras {
 
 std::optional<std::string> convertToUtf8(std::string_view text, const std::string& charset) {
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
@@ -32,4 +32,4 @@ std::optional<std::string> convertToUtf8(std::string_view text, const std::strin
     return out;
 }
 
-}  // namespace platform
+}  // namespace extras

@@ -13,69 +13,67 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
-#include "backends/sdl/menu_bar.h"
-#include "backends/sdl/message_box.h"
+#include "platform/window/menu_bar.h"
+#include "platform/window/message_box.h"
 #include "backends/sdl/sdl_window.h"
-#include "backends/sdl/widgets.h"
+#include "platform/window/widgets.h"
 #include "backends/sdl/x11_connection.h"
 #include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
 #include "platform/window/hit_test.h"
 #include "platform/text/text_codec.h"
-#include "platform/translation.h"
 
 namespace platform {
 
-using sdl::MenuBar;
-using sdl::MessageBoxView;
 using sdl::SdlWindow;
 
 namespace {
 
 // The virtual key code of the toolkit for an SDL key; 0 for keys it has no code for.
 int virtualKey(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return int(sym - SDLK_a) + 'A';
-    if (sym >= SDLK_0 && sym <= SDLK_9) return int(sym - SDLK_0) + '0';
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return int(sym - SDLK_F1) + 112;
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return int(sym - SDLK_KP_1) + 97;
+    if (sym >= SDLK_a && sym <= SDLK_z) return int(sym - SDLK_a) + KeyA;
+    if (sym >= SDLK_0 && sym <= SDLK_9) return int(sym - SDLK_0) + Key0;
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return int(sym - SDLK_F1) + KeyF1;
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return int(sym - SDLK_KP_1) + KeyPad1;
     switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyReturn;
     case SDLK_SPACE: return KeySpace;
     case SDLK_ESCAPE: return KeyEscape;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
+    case SDLK_BACKSPACE: return KeyBack;
+    case SDLK_TAB: return KeyTab;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return 16;
+    case SDLK_RSHIFT: return KeyShift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return 17;
+    case SDLK_RCTRL: return KeyControl;
     case SDLK_LALT:
-    case SDLK_RALT: return 18;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_KP_0: return 96;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: return 110;
-    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_RALT: return KeyAlt;
+    case SDLK_PAUSE: return KeyPause;
+    case SDLK_CAPSLOCK: return KeyCapital;
+    case SDLK_PAGEUP: return KeyPageUp;
+    case SDLK_PAGEDOWN: return KeyPageDown;
+    case SDLK_END: return KeyEnd;
+    case SDLK_HOME: return KeyHome;
+    case SDLK_LEFT: return KeyLeft;
+    case SDLK_UP: return KeyUp;
+    case SDLK_RIGHT: return KeyRight;
+    case SDLK_DOWN: return KeyDown;
+    case SDLK_INSERT: return KeyInsert;
+    case SDLK_DELETE: return KeyDelete;
+    case SDLK_KP_0: return KeyPad0;
+    case SDLK_KP_MULTIPLY: return KeyMultiply;
+    case SDLK_KP_PLUS: return KeyAdd;
+    case SDLK_KP_MINUS: return KeySubtract;
+    case SDLK_KP_PERIOD: return KeyDecimal;
+    case SDLK_KP_DIVIDE: return KeyDivide;
     default: return 0;
     }
 }
 
 // The shift state of the toolkit: 1 Shift, 2 Ctrl, 4 Alt.
 int shiftState(Uint16 mod) {
-    return ((mod & KMOD_SHIFT) ? 1 : 0) | ((mod & KMOD_CTRL) ? 2 : 0) | ((mod & KMOD_ALT) ? 4 : 0);
+    return ((mod & KMOD_SHIFT) ? ShiftMaskShift : 0) | ((mod & KMOD_CTRL) ? ShiftMaskCtrl : 0) |
+           ((mod & KMOD_ALT) ? ShiftMaskAlt : 0);
 }
 
 SDL_Cursor* makeCursor(const Surface& image) {
@@ -85,7 +83,7 @@ SDL_Cursor* makeCursor(const Surface& image) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
         for (int x = 0; x < image.width(); ++x) {
             Pixel p = image.at(x, y);
-            row[x] = p == sdl::kTransparentKey ? 0 : (0xFF000000u | p);
+            row[x] = p == kTransparentKey ? 0 : (0xFF000000u | p);
         }
     }
     SDL_Cursor* c = SDL_CreateColorCursor(s, 0, 0);  // the tip is the upper-left pixel
@@ -637,7 +635,7 @@ bool SdlHost::open(Form& mainForm) {
         d.window.reset();
         return false;
     }
-    d.window->setIcon(mainForm.icon ? *mainForm.icon : sdl::defaultWindowIcon());
+    d.window->setIcon(mainForm.icon ? *mainForm.icon : defaultWindowIcon());
     sdl::WindowManagerHints hints;
     hints.closeBox = mainForm.controlBox;
     hints.minimiseBox = mainForm.minButton;
@@ -665,7 +663,7 @@ bool SdlHost::open(Form& mainForm) {
     // The cursors (the system's arrow is read from the cursor theme's files) once the first frame is out: till
     // then the window shows SDL's own arrow.
     d.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : sdl::defaultChoiceCursor());
+    d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);
     d.audio->startLoading();
     return true;
@@ -775,12 +773,7 @@ int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int
     SDL_Rect screen{0, 0, 1024, 768};
     SDL_GetDisplayBounds(0, &screen);
     const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
-    // The buttons through the translation, as the game's own texts are.
-    const Translation* translation = this->translation();
-    auto caption = [translation](std::u16string_view c) {
-        return translation ? translation->shown("message box", c) : std::u16string(c);
-    };
-    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8, caption), nullptr};
+    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8, messageBoxCaption), nullptr};
     const int w = box.view.width() * scale, h = box.view.height() * scale;
 
     // Centred over the main window (over the screen when there is none).

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "backends/sdl/widgets.h"
+#include "platform/window/widgets.h"
 #include "platform/diagnostics.h"
 
 namespace platform::sdl {

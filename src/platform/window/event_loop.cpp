@@ -8,7 +8,6 @@
 #include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
-#include "platform/screenshot.h"
 #include "platform/surface/surface.h"
 
 namespace platform {
@@ -60,18 +59,6 @@ void EventLoop::runDueTimers() {
     }
 }
 
-void EventLoop::takeScreenshot() {
-    const Surface picture = host_.windowPicture();
-    std::string error;
-    const std::string path = saveScreenshot(picture, screenshotFolder(), &error);
-    if (path.empty()) {
-        diagnostic("no screenshot: " + error);
-        return;
-    }
-    std::printf("screenshot: %s\n", path.c_str());
-    std::fflush(stdout);
-}
-
 void EventLoop::dispatch(const InputEvent& e) {
     Form* target = e.form ? e.form : main_;
     if (!target) return;
@@ -112,8 +99,8 @@ void EventLoop::dispatch(const InputEvent& e) {
     }
     case InputEvent::Kind::KeyDown:
         // The screenshot key (F12, or Alt+S as players of other engines know it) never reaches the game.
-        if (target == main_ && (e.key == KeyF12 || (e.key == 'S' && (e.shift & 4) != 0))) {
-            takeScreenshot();
+        if (target == main_ && (e.key == KeyF12 || (e.key == KeyS && (e.shift & ShiftMaskAlt) != 0))) {
+            if (onScreenshotKey) onScreenshotKey();
             break;
         }
         if (target->keyPreview && target->onKeyDown) target->onKeyDown(e.key, e.shift);

@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "platform/window/controls.h"
+#include "platform/window/key_codes.h"
 
 namespace platform {
-
-// Key codes the game sees.
-enum KeyCode : int {
-    KeyReturn = 13,
-    KeySpace = 32,
-    KeyEscape = 27,
-    KeyUp = 38,
-    KeyDown = 40,
-    Key1 = '1',
-    Key2 = '2',
-    Key3 = '3',
-    KeyPad1 = 97,
-    KeyPad2 = 98,
-    KeyPad3 = 99,
-    KeyF12 = 123,
-};
 
 struct InputEvent {
     enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate } kind;
@@ -88,12 +73,12 @@ public:
     Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
 
     void dispatch(const InputEvent& e);
-    // The main window's picture as a PNG in the pictures folder; its path on standard output.
-    void takeScreenshot();
     void runDueTimers();
 
     // Called for a Terminate event (the system asks the program to end).
     std::function<void()> onTerminate;
+    // Called for the screenshot key (F12, or Alt+S), which never reaches the game; unset, the key does nothing.
+    std::function<void()> onScreenshotKey;
 
     // The last pointer position over the main form, for the cursor.
     int mouseX = -1, mouseY = -1;

@@ -11,18 +11,11 @@
 #include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
 
 namespace platform {
 
 Host::Host() : loop_(*this) {}
 Host::~Host() = default;
-
-void Host::showText(const ShownText& shown) {
-    if (textHook_) textHook_->show(shown);
-}
-
-void Host::setTextHook(std::unique_ptr<TextHook> hook) { textHook_ = std::move(hook); }
 
 void Host::End(int code) { throw ProgramEnd{code}; }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/window/controls.h"
 #include "platform/window/event_loop.h"
@@ -14,9 +15,6 @@ namespace platform {
 
 class AudioSystem;
 class MediaControl;
-class TextHook;
-class Translation;
-struct ShownText;
 
 struct ScreenInfo {
     int widthPx = 1024;
@@ -46,6 +44,8 @@ public:
 
     // A modal message box; returns the chosen button, or 0 when it cannot be shown.
     virtual int MsgBox(const std::u16string& text, const std::u16string& title, int style) = 0;
+    // A message box button's caption as shown, from the system's own; unset, the system's own is shown.
+    std::function<std::u16string(std::u16string_view)> messageBoxCaption;
     // Shows a second window modally; returns once the window has been unloaded (see unloadForm).
     virtual void ShowModal(Form& form) = 0;
     void unloadForm(Form& form);
@@ -56,12 +56,6 @@ public:
 
     virtual MediaControl& media() = 0;
 
-    // Every text the game shows, once, whole: passed to the text hook when one is set.
-    void showText(const ShownText& shown);
-    void setTextHook(std::unique_ptr<TextHook> hook);
-    // The translation the shown text is looked up in (--translation); nullptr for the original text.
-    const Translation* translation() const { return translation_.get(); }
-    void setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
     // Puts UTF-8 text on the system clipboard; a host without one ignores it.
     virtual void setClipboardText(const std::string& utf8) { (void)utf8; }
     // What the main window shows, for the screenshot key: by default the main form's client area.
@@ -83,8 +77,6 @@ public:
 protected:
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
-    std::unique_ptr<TextHook> textHook_;
-    std::shared_ptr<const Translation> translation_;
 };
 
 }  // namespace platform

@@ -1,10 +1,10 @@
-#include "backends/sdl/menu_bar.h"
+#include "platform/window/menu_bar.h"
 
 #include <algorithm>
 
-#include "backends/sdl/widgets.h"
+#include "platform/window/widgets.h"
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -221,11 +221,11 @@ bool MenuBar::key(int vk, bool alt, MenuItem*& chosen) {
     auto t = titles();
     if (!isOpen()) {
         if (t.empty()) return false;
-        if (vk == VkF10) {
+        if (vk == KeyF10) {
             openMenu(0, true);
             return true;
         }
-        if (!alt || vk < u'0' || vk > u'Z') return false;
+        if (!alt || vk < Key0 || vk > KeyZ) return false;
         for (size_t i = 0; i < t.size(); ++i)
             if (pickKey(t[i].caption) == char16_t(vk)) {
                 openMenu(int(i), true);
@@ -235,23 +235,23 @@ bool MenuBar::key(int vk, bool alt, MenuItem*& chosen) {
     }
     auto e = entries(t[size_t(open_)]);
     switch (vk) {
-    case VkEscape:
-    case VkF10:
-    case VkAlt:
+    case KeyEscape:
+    case KeyF10:
+    case KeyAlt:
         close();
         return true;
-    case VkLeft:
-    case VkRight: {
+    case KeyLeft:
+    case KeyRight: {
         int n = int(t.size());
-        openMenu((open_ + (vk == VkRight ? 1 : -1) + n) % n, true);
+        openMenu((open_ + (vk == KeyRight ? 1 : -1) + n) % n, true);
         return true;
     }
-    case VkUp:
-    case VkDown:
-        moveHot(vk == VkDown ? 1 : -1);
+    case KeyUp:
+    case KeyDown:
+        moveHot(vk == KeyDown ? 1 : -1);
         return true;
-    case VkReturn:
-    case VkSpace:
+    case KeyReturn:
+    case KeySpace:
         if (hot_ >= 0 && selectable(e[size_t(hot_)])) {
             chosen = e[size_t(hot_)].item;
             close();
@@ -260,7 +260,7 @@ bool MenuBar::key(int vk, bool alt, MenuItem*& chosen) {
     default:
         break;
     }
-    if (vk >= u'0' && vk <= u'Z')
+    if (vk >= Key0 && vk <= KeyZ)
         for (const Entry& entry : e)
             if (selectable(entry) && pickKey(entry.caption) == char16_t(vk)) {
                 chosen = entry.item;
@@ -310,4 +310,4 @@ void MenuBar::draw(Surface& frame) const {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/window/controls.h"
+#include "platform/window/key_codes.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // A caption as shown: "&" removed ("&&" stays one "&"); the access key is the character after "&".
 struct MenuCaption {
@@ -23,11 +24,6 @@ std::shared_ptr<Font> menuFont();
 
 // Draws the caption with its top-left at (x, y), its access key underlined.
 void drawCaption(Surface& dst, Font& font, int x, int y, const MenuCaption& caption, Pixel color);
-
-// Virtual key codes the menu reacts to.
-enum MenuKey : int {
-    VkReturn = 13, VkAlt = 18, VkEscape = 27, VkSpace = 32, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkF10 = 121
-};
 
 class MenuBar {
 public:
@@ -80,4 +76,4 @@ private:
     uint64_t version_ = 1;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,12 +1,12 @@
-#include "backends/sdl/message_box.h"
+#include "platform/window/message_box.h"
 
 #include <algorithm>
 
 #include "platform/window/host.h"
-#include "backends/sdl/widgets.h"
+#include "platform/window/widgets.h"
 #include "platform/text/text_layout.h"
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -143,19 +143,19 @@ int MessageBoxView::mouseUp(int x, int y) {
 int MessageBoxView::key(int vk) {
     const int n = int(buttons_.size());
     switch (vk) {
-    case VkReturn:
-    case VkSpace:
+    case KeyReturn:
+    case KeySpace:
         return buttons_[size_t(focus_)].answer;
-    case VkEscape:
+    case KeyEscape:
         return closeAnswer();
-    case 9:  // Tab
-    case VkRight:
-    case VkDown:
+    case KeyTab:
+    case KeyRight:
+    case KeyDown:
         focus_ = (focus_ + 1) % n;
         touch();
         return 0;
-    case VkLeft:
-    case VkUp:
+    case KeyLeft:
+    case KeyUp:
         focus_ = (focus_ + n - 1) % n;
         touch();
         return 0;
@@ -174,4 +174,4 @@ int MessageBoxView::closeAnswer() const {
     return 0;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/sdl/menu_bar.h"
+#include "platform/window/menu_bar.h"
 
-namespace platform::sdl {
+namespace platform {
 
 class MessageBoxView {
 public:
@@ -57,4 +57,4 @@ private:
 // Breaks text into lines no wider than width: at blanks between words, anywhere between wide characters.
 std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int width);
 
-}  // namespace platform::sdl
+}  // namespace platform

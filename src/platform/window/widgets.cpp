@@ -1,10 +1,10 @@
-#include "backends/sdl/widgets.h"
+#include "platform/window/widgets.h"
 
 #include <cmath>
 
-#include "backends/sdl/menu_bar.h"
+#include "platform/window/menu_bar.h"
 
-namespace platform::sdl {
+namespace platform {
 
 void drawRaisedEdge(Surface& s, int x, int y, int w, int h) {
     s.fillRect(x, y, w, 1, SystemColor::ButtonFace);
@@ -128,4 +128,4 @@ Surface defaultChoiceCursor() {
     return s;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

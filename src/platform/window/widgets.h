@@ -5,7 +5,7 @@
 
 #include "platform/window/controls.h"
 
-namespace platform::sdl {
+namespace platform {
 
 struct MenuCaption;
 
@@ -28,4 +28,4 @@ Surface defaultWindowIcon();
 Surface defaultChoiceCursor();
 constexpr Pixel kTransparentKey = rgb(255, 0, 255);
 
-}  // namespace platform::sdl
+}  // namespace platform

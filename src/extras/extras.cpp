@@ -1,0 +1,28 @@
+#include "extras/extras.h"
+
+#include "extras/translation.h"
+
+namespace extras {
+
+Extras::Extras() = default;
+Extras::~Extras() = default;
+
+void Extras::observe(std::unique_ptr<StoryObserver> observer) {
+    if (observer) observers_.push_back(std::move(observer));
+}
+
+void Extras::shown(const ShownText& text) {
+    for (const auto& observer : observers_) observer->shown(text);
+}
+
+void Extras::chosen(int record, int n, const std::string& caption) {
+    for (const auto& observer : observers_) observer->chosen(record, n, caption);
+}
+
+void Extras::at(int record, const std::string& label) {
+    for (const auto& observer : observers_) observer->at(record, label);
+}
+
+void Extras::setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
+
+}  // namespace extras
