@@ -19,13 +19,14 @@ using extras::TranslationEntry;
 
 class PlayerTranslation : public ::testing::Test {
 public:
-    // Starts a game whose host has the translation (before Form_Load, as the program does) and a text hook
+    // Starts a game whose form has the translation (before Form_Load, as the program does) and a text hook
     // into a file.
     void startWith(std::vector<TranslationEntry> entries) {
         game = std::make_unique<testing_support::StartedGame>(testing_support::GameOptions().openingOver().later());
+        game->construct();
         f().extras().setTranslation(std::make_shared<const extras::Translation>(std::move(entries), "", "t.po"));
         f().extras().observe(std::make_unique<extras::TextHook>(hookFile(), extras::TextHookFormat::Json));
-        game->start();
+        game->load();
     }
     frmTextLoad& f() { return game->f(); }
     platform::HeadlessHost& host() { return game->host; }

@@ -73,9 +73,15 @@ public:
         if (options_.startNow) start();
     }
     void start() {
+        construct();
+        if (options_.formLoad) load();
+    }
+    // start() in two halves, for what the program sets on the form between them (its extras).
+    void construct() {
         if (options_.screen) host.setScreen(*options_.screen);
         form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{dir.folder()});
-        if (!options_.formLoad) return;
+    }
+    void load() {
         form->Form_Load();
         if (!options_.opening) form->Timer3.setEnabled(false);
     }

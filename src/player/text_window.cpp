@@ -51,6 +51,7 @@ void chooseChoice(frmTextLoad& form, int n) {
     // stayed up, and the next click read the target record's labels. A click the step would refuse is
     // ignored, so the choices on screen always belong to the record at Snum.
     if (sceneStepRefuses(form)) return;
+    const int16_t offering = form.Snum;  // the label search below moves Snum
     const SceneRecord& record = form.SceneTable(form.Snum);
     const std::u16string& target = n == 1 ? record.Select1Label : n == 2 ? record.Select2Label : record.Select3Label;
     const int16_t to = form.SnumChange(target);
@@ -60,7 +61,7 @@ void chooseChoice(frmTextLoad& form, int n) {
     }
     if (form.extras().observed()) {
         const platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
-        form.extras().chosen(form.Snum, n, platform::toUtf8(labels[n - 1]->caption()));
+        form.extras().chosen(offering, n, platform::toUtf8(labels[n - 1]->caption()));
     }
     form.Snum = to;
     form.NextScene();
