@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,22 +65,21 @@ morvane::GamePaths gamePaths(const std::string& folder, const std::string& progr
 
 int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, StartupClock& clock) {
     platform::SdlHostOptions hostOptions;
-    hostOptions.scale = options.scale;
-    hostOptions.mute = options.mute;
-    hostOptions.soundfont = options.soundfont;
+    hostOptions.scale = options.scale.value_or(0);
+    hostOptions.mute = options.mute.value_or(false);
+    hostOptions.soundfont = options.soundfont.value_or("");
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
     hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
-    hostOptions.fullscreen = options.fullscreen;
+    hostOptions.fullscreen = options.fullscreen.value_or(false);
     // The opening's first picture is decoded while SDL connects to the display (it would otherwise be read when
     // the opening's timer first shows it).
     std::jthread readAhead;
-    if (options.start.empty())
+    if (!options.start)
         readAhead = std::jthread(
             [] { platform::readPictureAhead(platform::toPathBytes(morvane::openingFirstPicture())); });
     platform::SdlHost host(hostOptions);
     // The window plays at the pace of the game's home system unless told otherwise.
-    host.loop().setTimerClock(
-        uint32_t(options.timerClockMicros < 0 ? morvane::kWindowTimerClockMicros : options.timerClockMicros));
+    host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(morvane::kWindowTimerClockMicros)));
     clock.mark("display");
     extras::useScreenshotKey(host);
     morvane::frmTextLoad form(host, paths);
@@ -93,7 +93,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     }
     clock.mark("loaded");
     std::unique_ptr<morvane::ScriptWatch> watch;
-    if (options.watch) {
+    if (options.watch.value_or(false)) {
         watch = std::make_unique<morvane::ScriptWatch>(form, platform::programFolder());
         if (!watch->ok()) platform::diagnostic(watch->error() + "; --watch does nothing");
     }
@@ -105,6 +105,43 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     return host.run();
 }
 
+// Enters the game folder `given` names (a folder, or when mayBeFile also a file in one) and returns it, absolute;
+// nullopt, with why in problem, when it is no game folder.
+std::optional<std::string> enterGameFolder(const std::string& given, bool mayBeFile, std::string& problem) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(given, ec);
+    // Mended: a file, a loop of links or a folder that cannot be searched were all said not to exist.
+    struct stat st {};
+    std::string kind;
+    if (ec) kind = "cannot be read: " + ec.message();
+    else if (::stat(dir.c_str(), &st) != 0)
+        kind = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+               : errno == ELOOP                    ? "is a loop of symbolic links"
+                                                   : std::string("cannot be read: ") + std::strerror(errno);
+    else if (S_ISREG(st.st_mode) && mayBeFile)
+        dir = dir.parent_path();  // a file opened with the player stands for the game it is part of
+    else if (!S_ISDIR(st.st_mode))
+        kind = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
+    if (!kind.empty()) {
+        problem = "the game folder \"" + given + "\" " + kind + "; give --game the folder that holds 3RD.SCN";
+        return std::nullopt;
+    }
+    std::string folder = dir.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // Mended: any folder was taken, and an empty one got a blank window and empty game files.
+    if (!morvane::holdsScenario(folder)) {
+        problem = "the folder \"" + (S_ISDIR(st.st_mode) ? given : folder) +
+                  "\" holds no game: a game folder holds the compiled scenario 3RD.SCN (or the text script 3rd.scn) "
+                  "beside its pictures and music";
+        return std::nullopt;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        problem = "cannot enter the game folder \"" + folder + "\": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return folder;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,21 +151,23 @@ int main(int argc, char** argv) {
     auto options = morvane::parseOptions(argc, argv, error);
     if (!options) {
         platform::diagnostic(error);
-        std::fputs(morvane::usageText(), stderr);
+        std::fputs(morvane::usageText().c_str(), stderr);
         return 2;
     }
-    if (options->help) {
-        std::fputs(morvane::usageText(), stdout);
+    if (options->help.value_or(false)) {
+        std::fputs(morvane::usageText().c_str(), stdout);
         return 0;
     }
-    if (options->version) {
+    if (options->version.value_or(false)) {
         std::printf("morvane %s\n", MORVANE_VERSION);
         return 0;
     }
+    const bool headless = options->headless.value_or(false);
     // Fontconfig reads its configuration (some 10 ms) while the game folder is looked at and SDL connects to
     // the display: the window's menu bar asks for its font as soon as SDL is up.
-    if (!options->headless) platform::warmUpFonts();
+    if (!headless) platform::warmUpFonts();
     // The settings file fills in what the command line left unset.
+    const bool gameGiven = options->game.has_value();
     {
         std::string note;
         const std::string settings = morvane::settingsPath(&note);
@@ -136,48 +175,28 @@ int main(int argc, char** argv) {
         morvane::applySettingsFile(settings, *options);
     }
     // Paths on the command line are the caller's, relative to where it stood, not to the game folder.
-    for (std::string* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
-        if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+    for (std::optional<std::string>* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
+        if (*path && **path != "-") **path = std::filesystem::absolute(**path).string();
     }
-    if (!options->translation.empty() && options->translation != "none")
-        options->translation = std::filesystem::absolute(options->translation).string();
-    if (!options->textHook.empty() && options->textHook != "stdout" && options->textHook != "clipboard")
-        options->textHook = std::filesystem::absolute(options->textHook).string();
+    if (options->translation && *options->translation != "none" && !morvane::isLanguageName(*options->translation))
+        options->translation = std::filesystem::absolute(*options->translation).string();
+    const std::string hook = options->textHook.value_or("none");
+    if (hook != "none" && hook != "stdout" && hook != "clipboard")
+        options->textHook = std::filesystem::absolute(hook).string();
     // The executable's own folder, before a game folder takes its place.
     const std::string programFolder = platform::programFolder();
-    if (!options->gameDir.empty()) {
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::absolute(options->gameDir, ec);
-        // Mended: a file, a loop of links or a folder that cannot be searched were all said not to exist.
-        struct stat st {};
+    std::optional<std::string> folder;
+    if (options->game) {
         std::string problem;
-        if (ec) problem = "cannot be read: " + ec.message();
-        else if (::stat(dir.c_str(), &st) != 0)
-            problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
-                      : errno == ELOOP                    ? "is a loop of symbolic links"
-                                                          : std::string("cannot be read: ") + std::strerror(errno);
-        else if (!S_ISDIR(st.st_mode))
-            problem = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
-        if (!problem.empty()) {
-            platform::diagnostic("the game folder \"" + options->gameDir + "\" " + problem +
-                                 "; give --game the folder that holds 3RD.SCN");
+        folder = enterGameFolder(*options->game, options->gameMayBeFile, problem);
+        if (!folder && gameGiven) {
+            platform::diagnostic(problem);
             return 2;
         }
-        if (chdir(dir.c_str()) != 0) {
-            platform::diagnostic("cannot enter the game folder \"" + dir.string() + "\": " + std::strerror(errno));
-            return 2;
-        }
-        std::string folder = dir.lexically_normal().string();
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        // Mended: any folder was taken, and an empty one got a blank window and empty game files.
-        if (!morvane::holdsScenario(folder)) {
-            platform::diagnostic("the folder \"" + options->gameDir +
-                                 "\" holds no game: a game folder holds the compiled scenario 3RD.SCN (or the "
-                                 "text script 3rd.scn) beside its pictures and music");
-            return 2;
-        }
-        platform::setProgramFolder(folder);
-    } else {
+        // A remembered game that is gone is no reason not to play.
+        if (!folder) platform::diagnostic("the settings file's game is left out: " + problem);
+    }
+    if (!folder) {
         std::error_code ec;
         const std::string current = std::filesystem::current_path(ec).string();
         auto choice = morvane::chooseGame(current, programFolder);
@@ -190,9 +209,10 @@ int main(int argc, char** argv) {
             platform::diagnostic("cannot enter the game folder \"" + choice->folder + "\": " + std::strerror(errno));
             return 2;
         }
-        platform::setProgramFolder(choice->folder);
+        folder = choice->folder;
     }
+    platform::setProgramFolder(*folder);
     morvane::GamePaths paths = gamePaths(platform::programFolder(), programFolder);
-    if (options->headless) return morvane::runHeadless(*options, paths);
+    if (headless) return morvane::runHeadless(*options, paths);
     return runWindow(*options, paths, clock);
 }

@@ -1,47 +1,60 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
+#include <cctype>
+
+#include "app/key_bindings.h"
 
 namespace morvane {
 
-const char* usageText() {
-    return "usage: morvane [options]\n"
-           "Plays the story game in the folder given with --game; else in the current folder or the program's\n"
-           "folder when it holds 3RD.SCN; else the bundled demo. Settings: ~/.config/morvane/morvane.conf.\n"
-           "\n"
-           "  --game DIR        play the game in DIR (its program folder and current directory)\n"
-           "  --scale N         draw every game pixel as N x N screen pixels (default: as large as fits)\n"
-           "  --soundfont FILE  the General MIDI soundfont for the music\n"
-           "  --mute            no sound\n"
-           "  --music-volume N  the music's volume, 0 (silent) to 100 (the default)\n"
-           "  --sound-volume N  the sound effects' volume, 0 (silent) to 100 (the default)\n"
-           "  --headless --run FILE\n"
-           "                    play without a window, obeying the commands in FILE (- for standard input)\n"
-           "  --audio-out FILE  with --headless: write the sound of the run as a wave file\n"
-           "  --start LABEL|N   skip the opening and begin at the record after the label LABEL, or at record N\n"
-           "  --flags N=on|off,...\n"
-           "                    set flags for this run only (the flag file keeps its own values)\n"
-           "  --watch           when the game folder's 3rd.scn is saved, read it again and play the record on\n"
-           "                    screen again from it\n"
-           "  --text-hook stdout|clipboard|FILE\n"
-           "                    pass every text the game shows on as it appears (FILE is appended to)\n"
-           "  --text-hook-format json|plain\n"
-           "                    one JSON object a line (the default) or the bare text\n"
-           "  --translation FILE.po|FILE.mo|none\n"
-           "                    show the game's text as translated in FILE (default: translations/LANG.po\n"
-           "                    of the game folder for the locale, LANG as gettext picks it); none: the original\n"
-           "  --timer-clock MS|exact\n"
-           "                    the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\n"
-           "                    apart, as on the game's home system (default 15.625); exact: at the game's own\n"
-           "                    intervals (the default with --headless)\n"
-           "  --help            this text\n"
-           "  --version         the program's version\n"
-           "\n"
-           "Mouse click, Enter or Space: go on.  Esc: whole text at once / typed text.  Alt+Enter: full screen.\n"
-           "While choices show: 1, 2 or 3 chooses; Up and Down light a choice, Enter takes the lit one.\n"
-           "F12 or Alt+S: a screenshot (PNG) in the pictures folder's Morvane folder.\n";
+namespace {
+
+// The heading --help gives an option: its name and value, or a switch and its other half.
+std::string heading(const OptionRow& row) {
+    std::string text = "--" + std::string(row.name);
+    if (!row.value.empty()) text += " " + std::string(row.value);
+    if (!row.negation.empty()) text += ", --" + std::string(row.negation);
+    return text;
+}
+
+// Lines of `text` after a heading `width` columns wide, each further line under the first.
+void appendColumn(std::string& out, std::string head, std::string_view text, size_t width) {
+    out += head;
+    if (head.size() + 1 > width) out += "\n" + std::string(width, ' ');
+    else out += std::string(width - head.size(), ' ');
+    for (char c : text) out += c == '\n' ? "\n" + std::string(width, ' ') : std::string(1, c);
+    out += '\n';
+}
+
+}  // namespace
+
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& row : optionTable())
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+std::string ruleMessage(const OptionRow& row, std::string_view who, std::string_view value) {
+    return std::string(who) + " is " + std::string(row.rule) + ", not \"" + std::string(value) + "\"";
+}
+
+void fillUnset(Options& into, const Options& from) {
+    for (const OptionRow& row : optionTable()) row.fill(into, from);
+}
+
+std::string usageText() {
+    std::string text =
+        "usage: morvane [options] [DIR|FILE]\n"
+        "Plays the story game in DIR, or in the folder of FILE, as --game DIR does; else the settings' game; else\n"
+        "the game in the current folder or the program's folder when it holds 3RD.SCN; else the bundled demo.\n"
+        "Settings: ~/.config/morvane/morvane.conf, a line key = value for each option marked * (the key is the\n"
+        "option's name; a switch is true or false there). The command line wins over them.\n"
+        "\n";
+    for (const OptionRow& row : optionTable())
+        appendColumn(text, (row.inFile ? "* " : "  ") + heading(row), row.help, 20);
+    text += "\nKeys:\n";
+    for (const KeyBinding& key : keyBindings()) appendColumn(text, "  " + std::string(key.keys), key.action, 25);
+    return text;
 }
 
 std::optional<int> parseTimerClock(std::string_view text) {
@@ -71,126 +84,79 @@ std::optional<int> parseVolume(std::string_view text) {
     return n;
 }
 
+bool isLanguageName(std::string_view v) {
+    size_t i = 0;
+    while (i < v.size() && std::islower(static_cast<unsigned char>(v[i]))) ++i;
+    if (i < 2 || i > 3) return false;
+    for (; i < v.size(); ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        if (!std::isalnum(c) && c != '_' && c != '@') return false;
+    }
+    return true;
+}
+
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
+    std::optional<std::string> positional;
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else if (arg == "--mute") {
-            o.mute = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--watch") {
-            o.watch = true;
-        } else if (arg == "--music-volume" || arg == "--sound-volume") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            const auto volume = parseVolume(v);
-            if (!volume) {
-                error = std::string(arg) + " needs a whole number from 0 to 100, not \"" + v + "\"";
+        const std::string_view arg = argv[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (optionsEnd || arg == "-" || !arg.starts_with('-')) {
+            if (positional) {
+                error = "one game is played, not both \"" + *positional + "\" and \"" + std::string(arg) + "\"";
                 return std::nullopt;
             }
-            (arg == "--music-volume" ? o.musicVolume : o.soundVolume) = *volume;
-        } else if (arg == "--start" || arg == "--flags") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            if (arg == "--start") {
-                o.start = v;
-                if (o.start.empty()) {
-                    error = "--start needs a label or a record number";
-                    return std::nullopt;
-                }
+            positional = std::string(arg);
+            continue;
+        }
+        const std::string_view name = arg == "-h" ? "help" : arg.starts_with("--") ? arg.substr(2) : "";
+        if (const OptionRow* row = findOption(name)) {
+            if (row->value.empty()) {
+                row->set(o, "true");
                 continue;
             }
-            // N=on|off, separated by commas.
-            std::string_view list = v;
-            while (!list.empty()) {
-                const size_t comma = list.find(',');
-                const std::string item(list.substr(0, comma));
-                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-                const size_t eq = item.find('=');
-                char* end = nullptr;
-                const long n = eq == std::string::npos ? -1 : std::strtol(item.c_str(), &end, 10);
-                const std::string state = eq == std::string::npos ? "" : item.substr(eq + 1);
-                if (eq == 0 || n < 0 || n > 255 || end != item.c_str() + eq || (state != "on" && state != "off")) {
-                    error = "--flags takes N=on or N=off (N from 0 to 255), separated by commas, not \"" + item + "\"";
-                    return std::nullopt;
-                }
-                o.runFlags.emplace_back(int(n), state == "on");
-            }
-        } else if (arg == "--text-hook" || arg == "--text-hook-format") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            const std::string_view given = v;
-            if (arg == "--text-hook" && given.empty()) {
-                error = "--text-hook needs stdout, clipboard or a file";
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
                 return std::nullopt;
             }
-            if (arg == "--text-hook-format" && given != "json" && given != "plain") {
-                error = "--text-hook-format is json or plain, not \"" + std::string(given) + "\"";
+            const std::string_view value = argv[++i];
+            if (!row->set(o, value)) {
+                error = ruleMessage(*row, arg, value);
                 return std::nullopt;
             }
-            if (arg == "--text-hook") o.textHook = v;
-            else o.textHookPlain = given == "plain";
-        } else if (arg == "--timer-clock") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            const auto micros = parseTimerClock(v);
-            if (!micros) {
-                error = "--timer-clock is exact or a tick in milliseconds from 1 to 1000 (such as 15.625), not \"" +
-                        std::string(v) + "\"";
-                return std::nullopt;
-            }
-            o.timerClockMicros = *micros;
-        } else if (arg == "--game" || arg == "--soundfont" || arg == "--run" || arg == "--audio-out" ||
-                   arg == "--scale") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            if (arg == "--game") o.gameDir = v;
-            else if (arg == "--soundfont") o.soundfont = v;
-            else if (arg == "--run") o.runFile = v;
-            else if (arg == "--audio-out") o.audioOut = v;
-            else {
-                char* end = nullptr;
-                long n = std::strtol(v, &end, 10);
-                if (!*v || *end || n < 1 || n > 16) {
-                    error = "--scale needs a whole number from 1 to 16, not \"" + std::string(v) + "\"";
-                    return std::nullopt;
-                }
-                o.scale = int(n);
-            }
-        } else if (arg == "--translation") {
-            const char* v = value(argv[i]);
-            if (!v) return std::nullopt;
-            o.translation = v;
-            if (o.translation.empty()) {
-                error = "--translation needs a .po or .mo file, or none";
-                return std::nullopt;
-            }
-        } else {
+            continue;
+        }
+        const auto& table = optionTable();
+        const auto negated = std::find_if(table.begin(), table.end(),
+                                          [&](const OptionRow& row) { return !name.empty() && row.negation == name; });
+        if (negated == table.end()) {
             error = "unknown option \"" + std::string(arg) + "\"";
             return std::nullopt;
         }
+        negated->set(o, "false");
     }
-    if (!o.runFile.empty() && !o.headless) {
+    if (positional) {
+        if (o.game) {
+            error = "one game is played, not both --game \"" + *o.game + "\" and \"" + *positional + "\"";
+            return std::nullopt;
+        }
+        o.game = positional;
+        o.gameMayBeFile = true;
+    }
+    const bool headless = o.headless.value_or(false);
+    if (o.runFile && !headless) {
         error = "--run needs --headless";
         return std::nullopt;
     }
-    if (o.headless && o.runFile.empty()) {
+    if (headless && !o.runFile) {
         error = "--headless needs --run FILE";
         return std::nullopt;
     }
-    if (!o.audioOut.empty() && !o.headless) {
+    if (o.audioOut && !headless) {
         error = "--audio-out needs --headless";
         return std::nullopt;
     }

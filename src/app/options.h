@@ -1,7 +1,10 @@
 #pragma once
-// The command line: all optional, with defaults that behave exactly as the original program.
+// The player's options: one table (option_table.cpp) from which the command line, the settings file and
+// --help are read and written. Every value is unset until the command line or the file sets it; the command
+// line wins over the file either way, and unset means the original program's behaviour.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,43 +13,66 @@
 namespace morvane {
 
 struct Options {
-    std::string gameDir;     // --game: program folder and current directory in one
-    int scale = 0;           // --scale: 0 picks the largest whole factor that fits the screen
-    std::string soundfont;   // --soundfont
-    bool mute = false;       // --mute
-    int musicVolume = -1;    // --music-volume 0 ... 100; -1: not given (100)
-    int soundVolume = -1;    // --sound-volume 0 ... 100; -1: not given (100)
-    bool fullscreen = false; // from the settings file only
-    bool headless = false;   // --headless
-    std::string runFile;     // --run (with --headless); "-" is standard input
-    std::string audioOut;    // --audio-out (with --headless)
-    std::string start;       // --start LABEL or record number: skip the opening, begin there
+    // --game DIR, or DIR|FILE without an option; the settings file's game when neither is given.
+    std::optional<std::string> game;
+    bool gameMayBeFile = false;               // given without --game: a file stands for its folder
+    std::optional<int> scale;                 // 0: auto, the largest whole factor that fits the screen
+    std::optional<bool> fullscreen;
+    std::optional<std::string> soundfont;
+    std::optional<bool> mute;
+    std::optional<int> musicVolume;           // 0 ... 100; unset: 100
+    std::optional<int> soundVolume;
+    std::optional<bool> headless;
+    std::optional<std::string> runFile;       // "-" is standard input
+    std::optional<std::string> audioOut;
+    std::optional<std::string> start;         // a label or a record number: skip the opening, begin there
     std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
-    bool watch = false;      // --watch: read the text script again whenever it is saved
-    std::string textHook;    // --text-hook stdout|clipboard|FILE: every shown text passed on
-    bool textHookPlain = false;  // --text-hook-format plain: the bare text instead of JSON lines
-    // --translation FILE.po|FILE.mo|none; empty: translations/LANG.po of the game folder for the locale, if any.
-    std::string translation;
-    // The settings file's translation = LANG: translations/LANG.po of the game folder, in place of the locale's.
-    std::string translationLanguage;
-    // --timer-clock MS|exact: the length of the clock tick the timers fire on, in microseconds; 0 for exact
-    // intervals; -1 for the host's own (the original system's 15.625 ms in the window, exact when headless).
-    int timerClockMicros = -1;
-    bool help = false;
-    bool version = false;
+    std::optional<bool> watch;
+    std::optional<std::string> textHook;      // stdout, clipboard, none or a file
+    std::optional<bool> textHookPlain;        // --text-hook-format plain: the bare text instead of JSON lines
+    std::optional<std::string> translation;   // none, a language (translations/LANG.po of the game) or a file
+    // The length of the clock tick the timers fire on, in microseconds; 0 for exact intervals; unset for the
+    // host's own (the original system's 15.625 ms in the window, exact when headless).
+    std::optional<int> timerClockMicros;
+    std::optional<bool> help;
+    std::optional<bool> version;
 };
+
+// One option. A switch (no value) has its other half where the settings file can set it, so that the
+// command line can undo the file.
+struct OptionRow {
+    std::string_view name;      // --NAME on the command line; the key in the settings file when inFile
+    std::string_view negation;  // a switch's other half: --NEGATION sets it false
+    bool inFile;
+    std::string_view value;     // the value as --help names it ("N", "FILE"); empty for a switch
+    std::string_view rule;      // what a value must be, said in every message about it
+    std::string_view help;      // --help's words; a new line goes on below
+    bool (*set)(Options&, std::string_view value);  // false: the value breaks the rule
+    void (*fill)(Options& into, const Options& from);  // into's value, when unset, is from's
+};
+
+std::span<const OptionRow> optionTable();
+const OptionRow* findOption(std::string_view name);
+
+// What one value breaks, as every message about it says it: `who` is --NAME or the settings key.
+std::string ruleMessage(const OptionRow& row, std::string_view who, std::string_view value);
 
 // Parses argv; on a bad command line returns nullopt and sets error to a message for the user.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
-const char* usageText();
+// Every value of `from` that `into` leaves unset.
+void fillUnset(Options& into, const Options& from);
+std::string usageText();
 
 // A volume: a whole number from 0 to 100.
 std::optional<int> parseVolume(std::string_view text);
 // The volume a setting stands for (not given: 100).
-inline int volumeOf(int setting) { return setting < 0 ? 100 : setting; }
+inline int volumeOf(std::optional<int> setting) { return setting.value_or(100); }
 
 // "exact" (0) or a tick length in milliseconds from 1 to 1000, with at most three decimals ("15.625").
 std::optional<int> parseTimerClock(std::string_view text);
 inline constexpr int kWindowTimerClockMicros = 15625;
+
+// A locale name as gettext spells one (en, pt_BR, sr@latin): a translation picked from the game's folder.
+bool isLanguageName(std::string_view text);
 
 }  // namespace morvane

@@ -485,7 +485,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::commands() {
 // main enters the game folder before the runner starts; a relative path on the command line still means
 // the folder the runner was started from, which the shell leaves in PWD.
 std::string launchPath(const Options& options, const std::string& path) {
-    if (path.empty() || path == "-" || path.front() == '/' || options.gameDir.empty()) return path;
+    if (path.empty() || path == "-" || path.front() == '/' || !options.game) return path;
     const char* pwd = std::getenv("PWD");
     if (!pwd || pwd[0] != '/') return path;
     return std::string(pwd) + "/" + path;
@@ -496,25 +496,26 @@ std::string launchPath(const Options& options, const std::string& path) {
 int runHeadless(const Options& options, const GamePaths& paths) {
     std::istringstream file;
     std::istream* in = &std::cin;
-    const std::string name = options.runFile == "-" ? std::string("stdin") : options.runFile;
-    if (options.runFile != "-") {
+    const std::string runFile = options.runFile.value_or("-");
+    const std::string name = runFile == "-" ? std::string("stdin") : runFile;
+    if (runFile != "-") {
         // A script is a few hundred lines; the cap leaves room for generated ones. A folder or a device is
         // refused, a pipe (--run <(...)) read to its end.
         constexpr platform::FileCap kRunnerScriptCap{16u << 20, "a runner script"};
         platform::FileError error;
-        auto bytes = platform::readFileOrPipe(launchPath(options, options.runFile), kRunnerScriptCap, &error);
+        auto bytes = platform::readFileOrPipe(launchPath(options, runFile), kRunnerScriptCap, &error);
         if (!bytes) {
-            platform::diagnostic("cannot read the runner script " + options.runFile + ": " + error.text);
+            platform::diagnostic("cannot read the runner script " + runFile + ": " + error.text);
             return 2;
         }
         file.str(std::string(bytes->begin(), bytes->end()));
         in = &file;
     }
 
-    platform::HeadlessHost host(!options.audioOut.empty(), options.soundfont);
+    platform::HeadlessHost host(options.audioOut.has_value(), options.soundfont.value_or(""));
     host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
     // Exact unless asked: the runner's scripts count in the game's own intervals.
-    host.loop().setTimerClock(uint32_t(std::max(options.timerClockMicros, 0)));
+    host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(0)));
     extras::useScreenshotKey(host);
     frmTextLoad form(host, paths);
     ScriptRunner runner(host, form);
@@ -559,10 +560,10 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     std::fflush(stdout);
     if (result == 0) result = endCode;
 
-    if (!options.audioOut.empty()) {
-        const std::string wav = launchPath(options, options.audioOut);
+    if (options.audioOut) {
+        const std::string wav = launchPath(options, *options.audioOut);
         if (!host.audio().writeRecordingWav(wav)) {
-            platform::diagnostic("cannot write the recording " + options.audioOut);
+            platform::diagnostic("cannot write the recording " + *options.audioOut);
             if (result == 0) result = 2;
         }
     }

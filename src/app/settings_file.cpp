@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,14 +19,6 @@ namespace {
 
 constexpr platform::FileCap kSettingsCap{64u << 10, "a settings file"};
 
-std::optional<bool> toBool(const std::string& v) {
-    for (const char* yes : {"true", "yes", "on", "1"})
-        if (v == yes) return true;
-    for (const char* no : {"false", "no", "off", "0"})
-        if (v == no) return false;
-    return std::nullopt;
-}
-
 bool validUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const auto c = uint8_t(s[i]);
@@ -38,18 +27,6 @@ bool validUtf8(const std::string& s) {
         for (int k = 1; k <= n; ++k)
             if ((uint8_t(s[i + size_t(k)]) >> 6) != 2) return false;
         i += size_t(n) + 1;
-    }
-    return true;
-}
-
-// A locale name as gettext spells one: ll or lll, then _TERRITORY and @modifier if any (no codeset, no path).
-bool isLanguageName(const std::string& v) {
-    size_t i = 0;
-    while (i < v.size() && std::islower(static_cast<unsigned char>(v[i]))) ++i;
-    if (i < 2 || i > 3) return false;
-    for (; i < v.size(); ++i) {
-        const auto c = static_cast<unsigned char>(v[i]);
-        if (!std::isalnum(c) && c != '_' && c != '@') return false;
     }
     return true;
 }
@@ -83,53 +60,20 @@ void applySettingsFile(const std::string& path, Options& options) {
     std::vector<std::pair<int, std::string>> problems;
     auto bad = [&](int line, const std::string& why) { problems.emplace_back(line, why); };
     for (int line : ini.badLines) bad(line, "not a line of the form key = value; skipped");
+    Options file;
     for (const platform::IniEntry& e : ini.entries) {
         const std::string key = e.section.empty() ? e.key : e.section + "." + e.key;
-        if (key == "scale") {
-            char* end = nullptr;
-            const long n = std::strtol(e.value.c_str(), &end, 10);
-            if (e.value == "auto") {
-                continue;
-            } else if (e.value.empty() || *end || n < 1 || n > 16) {
-                bad(e.line, "scale is auto or a whole number from 1 to 16, not \"" + e.value + "\"; skipped");
-            } else if (options.scale == 0) {
-                options.scale = int(n);
-            }
-        } else if (key == "fullscreen" || key == "mute") {
-            const auto on = toBool(e.value);
-            if (!on) bad(e.line, key + " is true or false, not \"" + e.value + "\"; skipped");
-            else if (key == "fullscreen") options.fullscreen = options.fullscreen || *on;
-            else options.mute = options.mute || *on;
-        } else if (key == "soundfont") {
-            if (e.value.empty()) bad(e.line, "soundfont needs a file; skipped");
-            else if (options.soundfont.empty()) options.soundfont = e.value;
-        } else if (key == "music-volume" || key == "sound-volume") {
-            const auto volume = parseVolume(e.value);
-            int& slot = key == "music-volume" ? options.musicVolume : options.soundVolume;
-            if (!volume) bad(e.line, key + " is a whole number from 0 to 100, not \"" + e.value + "\"; skipped");
-            else if (slot < 0) slot = *volume;
-        } else if (key == "text-hook") {
-            if (e.value.empty()) bad(e.line, "text-hook needs stdout, clipboard or a file; skipped");
-            else if (options.textHook.empty()) options.textHook = e.value;
-        } else if (key == "translation") {
-            if (e.value.empty()) {
-                bad(e.line, "translation needs none, a language (en, pt_BR) or a .po or .mo file; skipped");
-            } else if (options.translation.empty() && options.translationLanguage.empty()) {
-                // A bare language picks that game's own file, so one setting serves every game folder.
-                if (isLanguageName(e.value)) options.translationLanguage = e.value;
-                else options.translation = e.value;
-            }
-        } else if (key == "timer-clock") {
-            const auto micros = parseTimerClock(e.value);
-            if (!micros)
-                bad(e.line, "timer-clock is exact or a tick in milliseconds from 1 to 1000, not \"" + e.value + "\"; skipped");
-            else if (options.timerClockMicros < 0) options.timerClockMicros = *micros;
-        } else {
-            bad(e.line, "unknown setting \"" + key +
-                            "\"; skipped (scale, fullscreen, soundfont, mute, music-volume, sound-volume, text-hook, "
-                            "translation, timer-clock)");
+        const OptionRow* row = findOption(key);
+        if (!row || !row->inFile) {
+            std::string keys;
+            for (const OptionRow& known : optionTable())
+                if (known.inFile) keys += (keys.empty() ? "" : ", ") + std::string(known.name);
+            bad(e.line, "unknown setting \"" + key + "\"; skipped (" + keys + ")");
+        } else if (!row->set(file, e.value)) {
+            bad(e.line, ruleMessage(*row, key, e.value) + "; skipped");
         }
     }
+    fillUnset(options, file);
     if (problems.empty()) return;
     std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string message = "the settings file has lines that are not used:";

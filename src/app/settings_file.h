@@ -1,6 +1,7 @@
 #pragma once
 // The settings file, $XDG_CONFIG_HOME/morvane/morvane.conf: what the command line sets, kept for every
-// start. The command line wins over it.
+// start, one key = value line for each option of the table that the file takes. The command line wins over
+// it either way (--windowed over fullscreen = true, --fullscreen over false).
 
 #include <string>
 
@@ -11,9 +12,9 @@ namespace morvane {
 // Where the file is, or empty (and why in *note) when no configuration folder is known.
 std::string settingsPath(std::string* note);
 
-// Reads the file at path into the options the command line left unset. A missing file is no fault; any
-// other trouble (a folder, unreadable, not UTF-8, a bad or unknown line) is said once, naming the file and
-// line, and what cannot be read is left at its default.
+// Reads the file at path into the options the command line left unset; of two lines with the same key the
+// later counts. A missing file is no fault; any other trouble (a folder, unreadable, not UTF-8, a bad or
+// unknown line) is said once, naming the file and line, and what cannot be read is left at its default.
 void applySettingsFile(const std::string& path, Options& options);
 
 }  // namespace morvane

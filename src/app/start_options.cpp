@@ -32,10 +32,10 @@ int startRecord(const frmTextLoad& form, const std::string& start, std::string& 
 
 bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error) {
     // Before the first step, which --start below may already play.
-    if (!options.textHook.empty()) {
+    if (options.textHook && *options.textHook != "none") {
         platform::Host& host = form.host();
         form.extras().observe(std::make_unique<extras::TextHook>(
-            options.textHook, options.textHookPlain ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json,
+            *options.textHook, options.textHookPlain.value_or(false) ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json,
             [&host](const std::string& text) { host.setClipboardText(text); }));
     }
     for (auto [flag, on] : options.runFlags) {
@@ -43,8 +43,8 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
         form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});
         form.Flags[size_t(flag)] = value;
     }
-    if (options.start.empty()) return true;
-    const int record = startRecord(form, options.start, error);
+    if (!options.start) return true;
+    const int record = startRecord(form, *options.start, error);
     if (record < 0) return false;
     // As the title's click and the fade after it leave the game, without either: the opening's timer stops,
     // its music is closed and the scene view takes its place; then the first step plays the record.

@@ -13,12 +13,15 @@
 namespace morvane {
 
 bool useTranslation(frmTextLoad& form, const Options& options, const std::string& gameFolder) {
-    if (options.translation == "none") return true;
-    std::string path = options.translation;
-    if (path.empty() && !options.translationLanguage.empty()) {
-        path = extras::findTranslationFile(gameFolder, {options.translationLanguage});
+    const std::string given = options.translation.value_or("");
+    if (given == "none") return true;
+    // A bare language picks that game's own file, so one setting serves every game folder.
+    const bool language = isLanguageName(given);
+    std::string path = language ? std::string() : given;
+    if (language) {
+        path = extras::findTranslationFile(gameFolder, {given});
         if (path.empty()) {
-            platform::diagnostic("the game has no translations/" + options.translationLanguage +
+            platform::diagnostic("the game has no translations/" + given +
                                  ".po; it shows its original text");
             return true;
         }
@@ -31,7 +34,7 @@ bool useTranslation(frmTextLoad& form, const Options& options, const std::string
     for (const std::string& problem : problems) platform::diagnostic(problem);
     if (!translation) {
         platform::diagnostic("the translation " + path + " is not used; the game shows its original text");
-        return options.translation.empty();
+        return !options.translation || language;
     }
     platform::setTextLanguage(translation->language());
     auto shared = std::make_shared<const extras::Translation>(std::move(*translation));

@@ -1,0 +1,151 @@
+// The player's options, each written once: the command line, the settings file and --help are read from
+// here, and a test holds the man page to it. A new option is a row here and its field in Options.
+
+#include <cstdlib>
+#include <string>
+
+#include "app/options.h"
+
+namespace morvane {
+
+namespace {
+
+template <auto Field>
+void fill(Options& into, const Options& from) {
+    if (!(into.*Field)) into.*Field = from.*Field;
+}
+
+std::optional<bool> parseSwitch(std::string_view v) {
+    for (std::string_view yes : {"true", "yes", "on", "1"})
+        if (v == yes) return true;
+    for (std::string_view no : {"false", "no", "off", "0"})
+        if (v == no) return false;
+    return std::nullopt;
+}
+
+template <auto Field>
+bool setSwitch(Options& o, std::string_view v) {
+    const auto on = parseSwitch(v);
+    if (on) o.*Field = *on;
+    return on.has_value();
+}
+
+template <auto Field>
+bool setText(Options& o, std::string_view v) {
+    if (v.empty()) return false;
+    o.*Field = std::string(v);
+    return true;
+}
+
+template <auto Field>
+bool setVolume(Options& o, std::string_view v) {
+    const auto volume = parseVolume(v);
+    if (volume) o.*Field = *volume;
+    return volume.has_value();
+}
+
+bool setScale(Options& o, std::string_view v) {
+    if (v == "auto") {
+        o.scale = 0;
+        return true;
+    }
+    const std::string text(v);
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < 1 || n > 16) return false;
+    o.scale = int(n);
+    return true;
+}
+
+bool setTimerClock(Options& o, std::string_view v) {
+    const auto micros = parseTimerClock(v);
+    if (micros) o.timerClockMicros = *micros;
+    return micros.has_value();
+}
+
+bool setTextHookFormat(Options& o, std::string_view v) {
+    if (v != "json" && v != "plain") return false;
+    o.textHookPlain = v == "plain";
+    return true;
+}
+
+// N=on|off, separated by commas; they add up over several --flags.
+bool setFlags(Options& o, std::string_view list) {
+    std::vector<std::pair<int, bool>> flags;
+    while (!list.empty() || flags.empty()) {
+        const size_t comma = list.find(',');
+        const std::string item(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const size_t eq = item.find('=');
+        char* end = nullptr;
+        const long n = eq == std::string::npos ? -1 : std::strtol(item.c_str(), &end, 10);
+        const std::string state = eq == std::string::npos ? "" : item.substr(eq + 1);
+        if (eq == 0 || n < 0 || n > 255 || end != item.c_str() + eq || (state != "on" && state != "off"))
+            return false;
+        flags.emplace_back(int(n), state == "on");
+    }
+    o.runFlags.insert(o.runFlags.end(), flags.begin(), flags.end());
+    return true;
+}
+
+void commandLineOnly(Options&, const Options&) {}
+
+constexpr bool kFile = true, kCommandLine = false;
+
+// In the order --help lists them; the settings file names its keys in this order too.
+constexpr OptionRow kOptions[] = {
+    {"game", "", kFile, "DIR", "a folder that holds 3RD.SCN",
+     "play the game in DIR (its program folder and current directory)", setText<&Options::game>,
+     fill<&Options::game>},
+    {"scale", "", kFile, "N", "auto or a whole number from 1 to 16",
+     "draw every game pixel as N x N screen pixels (default auto: as large as fits)", setScale,
+     fill<&Options::scale>},
+    {"fullscreen", "windowed", kFile, "", "true or false", "start full screen, or in a window (the default)",
+     setSwitch<&Options::fullscreen>, fill<&Options::fullscreen>},
+    {"soundfont", "", kFile, "FILE", "a soundfont file", "the General MIDI soundfont for the music",
+     setText<&Options::soundfont>, fill<&Options::soundfont>},
+    {"mute", "sound", kFile, "", "true or false", "no sound, or sound (the default)", setSwitch<&Options::mute>,
+     fill<&Options::mute>},
+    {"music-volume", "", kFile, "N", "a whole number from 0 to 100",
+     "the music's volume, 0 (silent) to 100 (the default)", setVolume<&Options::musicVolume>,
+     fill<&Options::musicVolume>},
+    {"sound-volume", "", kFile, "N", "a whole number from 0 to 100",
+     "the sound effects' volume, 0 (silent) to 100 (the default)", setVolume<&Options::soundVolume>,
+     fill<&Options::soundVolume>},
+    {"headless", "", kCommandLine, "", "true or false", "play without a window, obeying the commands of --run",
+     setSwitch<&Options::headless>, commandLineOnly},
+    {"run", "", kCommandLine, "FILE", "a file of runner commands, or - for standard input",
+     "with --headless: the commands to obey (- for standard input)", setText<&Options::runFile>, commandLineOnly},
+    {"audio-out", "", kCommandLine, "FILE", "a wave file to write",
+     "with --headless: write the sound of the run as a wave file", setText<&Options::audioOut>, commandLineOnly},
+    {"start", "", kCommandLine, "LABEL|N", "a label or a record number",
+     "skip the opening and begin at the record after the label LABEL, or at record N",
+     setText<&Options::start>, commandLineOnly},
+    {"flags", "", kCommandLine, "N=on|off,...", "N=on or N=off (N from 0 to 255), separated by commas",
+     "set flags for this run only (the flag file keeps its own values)", setFlags, commandLineOnly},
+    {"watch", "", kCommandLine, "", "true or false",
+     "when the game folder's 3rd.scn is saved, read it again and play the record on\nscreen again from it",
+     setSwitch<&Options::watch>, commandLineOnly},
+    {"text-hook", "", kFile, "stdout|clipboard|none|FILE", "stdout, clipboard, none or a file",
+     "pass every text the game shows on as it appears (FILE is appended to)", setText<&Options::textHook>,
+     fill<&Options::textHook>},
+    {"text-hook-format", "", kFile, "json|plain", "json or plain",
+     "one JSON object a line (the default) or the bare text", setTextHookFormat, fill<&Options::textHookPlain>},
+    {"translation", "", kFile, "none|LANG|FILE.po|FILE.mo", "none, a language (en, pt_BR) or a .po or .mo file",
+     "show the game's text as translated in FILE, or in translations/LANG.po of the game\nfolder (default: "
+     "LANG as gettext picks it from the locale); none: the original",
+     setText<&Options::translation>, fill<&Options::translation>},
+    {"timer-clock", "", kFile, "MS|exact", "exact or a tick in milliseconds from 1 to 1000",
+     "the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\napart, as on the game's "
+     "home system (default 15.625); exact: at the game's own\nintervals (the default with --headless)",
+     setTimerClock, fill<&Options::timerClockMicros>},
+    {"help", "", kCommandLine, "", "true or false", "this text", setSwitch<&Options::help>, commandLineOnly},
+    {"version", "", kCommandLine, "", "true or false", "the program's version", setSwitch<&Options::version>,
+     commandLineOnly},
+};
+
+}  // namespace
+
+std::span<const OptionRow> optionTable() { return kOptions; }
+
+}  // namespace morvane
