@@ -6,10 +6,10 @@ namespace {
 
 // The game's own keys (player/input_routing.cpp), then the window's (the event loop and the SDL host).
 constexpr KeyBinding kKeys[] = {
-    {"Click, Enter or Space", "go on: the next scene; ends the title and the staff roll"},
+    {"Click, Enter or Space", "go on to the next scene; end the title or the staff roll"},
     {"Esc", "whole text at once, or typed text again"},
-    {"1, 2 or 3", "while choices show: take that choice (the keypad's too)"},
-    {"Up and Down", "while choices show: light a choice; Enter takes the lit one"},
+    {"1, 2 or 3", "take that choice while choices show (the keypad's too)"},
+    {"Up and Down", "light a choice while choices show; Enter takes the lit one"},
     {"Alt+Enter", "full screen, or the window again"},
     {"F12 or Alt+S", "a screenshot (PNG) in the pictures folder's Morvane folder"},
     {"F10, Alt+letter", "open the menus (the letter underlined); arrows, Enter and Esc in them"},

@@ -36,6 +36,8 @@ struct Options {
     std::optional<int> timerClockMicros;
     std::optional<bool> help;
     std::optional<bool> version;
+
+    bool operator==(const Options&) const = default;
 };
 
 // One option. A switch (no value) has its other half where the settings file can set it, so that the

@@ -51,7 +51,7 @@ cmp -s "$work/wins.wav" "$work/full.wav" || fail "the command line did not win o
 # Bad values.
 for v in 101 -1 "" 5x 0x10 " 5"; do
     out=$("$bin" --music-volume "$v" 2>&1); code=$?
-    [ "$code" -eq 2 ] && grep -qF -- "--music-volume needs a whole number from 0 to 100, not \"$v\"" <<<"$out" ||
+    [ "$code" -eq 2 ] && grep -qF -- "--music-volume is a whole number from 0 to 100, not \"$v\"" <<<"$out" ||
         fail "--music-volume \"$v\": exited $code: $out"
 done
 printf 'music-volume = loud\nsound-volume = 200\n' >"$conf"
