@@ -345,7 +345,7 @@ private:
     void pressCloseBox(const Line&) { host_.close(); }
 
     bool idle() const {
-        return form_.CharPos < 1 && form_.FadeMode == 0 && !form_.Timer3.enabled() && !form_.Timer5.enabled();
+        return form_.CharPos < 1 && form_.FadeMode == kFadeIdle && !form_.Timer3.enabled() && !form_.Timer5.enabled();
     }
 
     // until idle [MS] | until KEY VALUE [MS]: small steps of the virtual clock until the condition holds.

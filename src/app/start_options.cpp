@@ -50,7 +50,7 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
     // its music is closed and the scene view takes its place; then the first step plays the record.
     form.Timer3.setEnabled(false);
     form.OpeningFrame = 0;
-    form.TitlePhase = 0;
+    form.TitlePhase = kTitleOff;
     form.StopOpening();
     form.CentreSceneView();
     form.Snum = int16_t(record);

@@ -18,32 +18,32 @@ constexpr int kCell = 8;
 void frmTextLoad::Timer2_Timer() {
     const uint8_t mode = FadeMode;  // the whole tick acts on the value read here
     switch (mode) {
-    case 2:
-    case 4:
-    case 5:
+    case kFadeOutRequest:
+    case kWipeInRequest:
+    case kEndFadeRequest:
         // A request only starts the transition; the first step comes with the next tick.
-        FadeMode = uint8_t(mode + 10);
+        FadeMode = runningFade(mode);
         FadeStep = 0;
         break;
-    case 12:
+    case kFadingOut:
         if (FadeStep < kSteps) {
             PatternStep(MainPicture.hDC(), MainPicture.hDC(), false);
             ++FadeStep;
             break;
         }
-        FadeMode = 0;
-        if (TitlePhase == 1) {
+        FadeMode = kFadeIdle;
+        if (TitlePhase == kTitleFadingOut) {
             // The opening's first fade: wipe the opening picture in next.
             OpeningMusic();
             Master.LoadPicture(u"hoge" + PicExt);
-            TitlePhase = 2;
+            TitlePhase = kTitleWipingIn;
             MainPicture.setLeft(0);
-            FadeMode = 4;
-        } else if (EndingPhase == 2) {
+            FadeMode = kWipeInRequest;
+        } else if (EndingPhase == kStaffRollDone) {
             // The fade after the finished staff roll hands over to the opening at its fade step.
             StopEnding();
             OpeningFrame = 15;
-            EndingPhase = 0;
+            EndingPhase = kEndingOff;
             Timer3.setEnabled(true);
             return;  // this path leaves the scene view unrefreshed
         } else {
@@ -51,14 +51,14 @@ void frmTextLoad::Timer2_Timer() {
             CentreSceneView();
         }
         break;
-    case 14:
+    case kWipingIn:
         if (FadeStep < kSteps) {
             PatternStep(Master.hDC(), MainPicture.hDC(), true);
             ++FadeStep;
             break;
         }
-        FadeMode = 0;
-        if (TitlePhase == 2) {
+        FadeMode = kFadeIdle;
+        if (TitlePhase == kTitleWipingIn) {
             Picture2.LoadPicture(u"hoge2" + PicExt);
             Picture3.LoadPicture(u"Mhoge2" + PicExt);
             DrawSprite(MainPicture, Picture2, Picture3, 0, 0);
@@ -68,7 +68,7 @@ void frmTextLoad::Timer2_Timer() {
             CentreSceneView();
         }
         break;
-    case 15:
+    case kEndFading:
         if (FadeStep < kSteps) {
             // The window's own client area and the scene view darken together, with the same cell.
             PatternStep(Form.hDC(), Form.hDC(), false);
@@ -76,7 +76,7 @@ void frmTextLoad::Timer2_Timer() {
             ++FadeStep;
             break;
         }
-        FadeMode = 0;
+        FadeMode = kFadeIdle;
         ResetGame();
         StartEnding();
         break;

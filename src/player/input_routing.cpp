@@ -9,15 +9,15 @@
 namespace morvane {
 
 void frmTextLoad::Form_Click() {
-    if (FadeMode != 0) return;
-    if (EndingPhase == 1) return;
-    if (TitlePhase == 3) {
-        TitlePhase = 0;
-        FadeMode = 2;
+    if (FadeMode != kFadeIdle) return;
+    if (EndingPhase == kStaffRollRunning) return;
+    if (TitlePhase == kTitleWaiting) {
+        TitlePhase = kTitleOff;
+        FadeMode = kFadeOutRequest;
     }
-    if (EndingPhase == 2) FadeMode = 2;
+    if (EndingPhase == kStaffRollDone) FadeMode = kFadeOutRequest;
     if (ChoiceWait == -1) return;
-    // After the title or the staff roll this returns at once: FadeMode is no longer 0.
+    // After the title or the staff roll this returns at once: FadeMode is no longer idle.
     NextScene();
 }
 

@@ -6,9 +6,11 @@
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
+#include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "player/shown_text.h"
+#include "player/step_plan.h"
 #include "scenario/number_text.h"
 #include "shell/frmTextLoad.h"
 
@@ -19,18 +21,6 @@ namespace {
 using platform::diagnostic;
 
 std::string quoted(const std::u16string& text) { return "\"" + platform::toUtf8(text) + "\""; }
-
-// Where a sprite command puts its sprite: "name" at x 0, or "name|x"; no x when it is no number.
-struct SpritePlace {
-    std::u16string name;
-    std::optional<int16_t> x;
-};
-
-SpritePlace spritePlace(std::u16string_view chr) {
-    // The name stands where a choice has its caption, the x where it has its target.
-    ChoiceParts parts = splitAtBar(chr);
-    return {std::move(parts.caption), parts.hasBar ? toInteger(parts.target) : std::optional<int16_t>(0)};
-}
 
 // What the text hook gets for a text or the choices of the record at n.
 extras::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) {
@@ -47,7 +37,7 @@ extras::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) 
 bool sceneStepRefuses(const frmTextLoad& form) {
     if (form.Timer3.enabled()) return true;
     if (form.CharPos >= 1) return true;
-    if (form.FadeMode != 0) return true;
+    if (form.FadeMode != kFadeIdle) return true;
     // Mended: a scenario without an end marker ran the original past its table. Past record 1000 the story
     // is over: the step does nothing, so Snum neither reads outside the table nor runs on.
     if (form.Snum > SceneTableArray::kLast) return true;
@@ -74,14 +64,10 @@ void frmTextLoad::NextScene() {
     // Not while the opening runs, text is typed or a fade goes on, nor past the table.
     if (sceneStepRefuses(*this)) return;
 
+    // The whole step is planned from the table and the flags as they are now; what follows carries it out
+    // in the order the player sees it.
+    const StepPlan plan = planStep(SceneTable, Snum, Flags);
     auto advance = [this] { advanceSnum(*this); };
-    // Mended: a jump to a label that no record carries sent the original past the table's end. The jump is
-    // not made and the step ends on the record that jumps: nothing more of it is played, choices left from
-    // before go, and Snum moves one on so that the next click goes on with the story.
-    auto endAtMissingLabel = [this, &advance] {
-        hideChoices(*this);
-        advance();
-    };
 
     // Once the step runs, a choice that waited has been made; the text window starts empty.
     if (ChoiceWait == -1) ChoiceWait = 0;
@@ -89,36 +75,33 @@ void frmTextLoad::NextScene() {
     Label5.setCaption(u"");
 
     // An end marker hides the text window and starts the end fade; the rest of the record still plays.
-    if (SceneTable(Snum).EndOn == -1) {
+    if (plan.endMarker) {
         Picture1.setVisible(false);
         Label5.setVisible(false);
-        FadeMode = 5;
+        FadeMode = kEndFadeRequest;
     }
 
-    // The flag command, then the jump of the record it leaves Snum on.
+    // The flag command, then the jump of the record it leaves Snum on. A jump to a label that no record
+    // carries ends the step on the record that jumps: nothing more of it is played, choices left from before
+    // go, and Snum moves one on so that the next click goes on with the story.
     LabelMissing = false;
-    if (SceneTable(Snum).FlagOn == -1) DoFlag();
-    if (LabelMissing) {
-        endAtMissingLabel();
+    if (plan.flag) DoFlag(*plan.flag);
+    if (plan.gotoJumps) Snum = SnumChange(SceneTable(Snum).GotoLabel);
+    if (plan.missing != StepPlan::NoLabelMissing) {
+        hideChoices(*this);
+        advance();
         return;
     }
-    if (SceneTable(Snum).GotoOn == -1) {
-        const int16_t target = SnumChange(SceneTable(Snum).GotoLabel);
-        if (LabelMissing) {
-            endAtMissingLabel();
-            return;
-        }
-        Snum = target;
-    }
     if (extras_.observed()) extras_.at(Snum, platform::toUtf8(passageLabel(SceneTable, Snum)));
+    const RecordPlay& play = plan.play;
 
     // The record's choices go up, or the choices left from before come down.
     // Mended: a record with SelectOn but no choice that is not empty (a lone "SELECT1:" line) put up no
     // choice to click and yet waited for one, for ever. It is played as a record without choices.
-    if (SceneTable(Snum).SelectOn == -1 && !offersChoices(SceneTable(Snum)))
+    if (SceneTable(Snum).SelectOn == -1 && !play.choices)
         diagnostic("record " + std::to_string(Snum) +
                    ": SELECT is given but all three choices are empty; the record is played without choices");
-    if (offersChoices(SceneTable(Snum))) {
+    if (play.choices) {
         Label5.setEnabled(false);
         platform::Label* labels[] = {&Label2, &Label3, &Label4};
         SceneRecord& record = SceneTable(Snum);
@@ -146,27 +129,25 @@ void frmTextLoad::NextScene() {
     }
 
     // A screen command (clear the view, fade it out, fade to the record's picture) ends the step.
-    if (!SceneTable(Snum).Gcls.empty()) {
-        const std::optional<int16_t> v = toInteger(SceneTable(Snum).Gcls);
-        if (!v) {
-            // Mended: the original stopped with a type error on a screen command that is no number.
-            diagnostic("record " + std::to_string(Snum) + ": GCLS " + quoted(SceneTable(Snum).Gcls) +
-                       " is not a number from -32768 to 32767; no screen command");
-        } else if (*v == 0 || *v == 1 || *v == 2) {
-            if (*v == 0) {
-                MainPicture.setPicture(nullptr);
-            } else if (*v == 1) {
-                FadeMode = 2;
-            } else {
-                Master.LoadPicture(SceneTable(Snum).Grp);
-                FadeMode = 4;
-            }
-            // Mended: the original advanced Snum here also when this step had put choices up, so a choice
-            // click then read the target labels of the record after the one on screen. Snum stays on the
-            // record with the choices, as it does without a screen command.
-            if (ChoiceWait != -1) advance();
-            return;
+    if (play.screen == ScreenCommand::NotANumber) {
+        // Mended: the original stopped with a type error on a screen command that is no number.
+        diagnostic("record " + std::to_string(Snum) + ": GCLS " + quoted(SceneTable(Snum).Gcls) +
+                   " is not a number from -32768 to 32767; no screen command");
+    }
+    if (endsStep(play.screen)) {
+        if (play.screen == ScreenCommand::Clear) {
+            MainPicture.setPicture(nullptr);
+        } else if (play.screen == ScreenCommand::FadeOut) {
+            FadeMode = kFadeOutRequest;
+        } else {
+            Master.LoadPicture(SceneTable(Snum).Grp);
+            FadeMode = kWipeInRequest;
         }
+        // Mended: the original advanced Snum here also when this step had put choices up, so a choice
+        // click then read the target labels of the record after the one on screen. Snum stays on the
+        // record with the choices, as it does without a screen command.
+        if (ChoiceWait != -1) advance();
+        return;
     }
 
     // The text: typed from the next tick on, or shown whole when text comes at once.
@@ -174,7 +155,7 @@ void frmTextLoad::NextScene() {
     // the text of the record before it over the choice lines (Snum stays on the choices) and the instant
     // label put the record's own text under them. The choices take the window alone, which is what the
     // mode switch already shows while choices are up.
-    if (SceneTable(Snum).TextOn == -1 && ChoiceWait != -1) {
+    if (play.text) {
         // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
         extras::ShownText shown = shownOfRecord(*this, "text", Snum);
         shown.text = platform::toUtf8(recordText(Snum));
@@ -214,18 +195,10 @@ void frmTextLoad::NextScene() {
         }
     }
 
-    // The sound effect: a text comparison, then a separate numeric one.
-    if (SceneTable(Snum).WaveOn == -1) {
-        if (SceneTable(Snum).Wave == u"1") SoundSpon();
-        // A text that is no number compares equal to nothing.
-        if (readDecimal(SceneTable(Snum).Wave) == 2.0) SoundGaan();
-    }
-
-    // The music: nine separate tests, one per track.
-    if (SceneTable(Snum).MidiOn == -1) {
-        for (int16_t n = 2; n <= 10; ++n)
-            if (readDecimal(SceneTable(Snum).Midi) == double(n)) SceneMusic(n);
-    }
+    // The sound effect, then the music.
+    if (play.spon) SoundSpon();
+    if (play.gaan) SoundGaan();
+    if (play.music != 0) SceneMusic(int16_t(play.music));
 
     // On to the next record, unless choices wait for their click.
     if (ChoiceWait != -1) advance();

@@ -17,19 +17,19 @@ int flagNumber(std::u16string_view text) {
     return int(*v);
 }
 
-FlagAction invalid(std::string reason, int flag = -1) {
-    FlagAction a;
-    a.kind = FlagAction::Invalid;
-    a.flag = flag;
-    a.reason = std::move(reason);
-    return a;
+FlagCommand invalid(std::string reason, int flag = -1) {
+    FlagCommand c;
+    c.kind = FlagCommand::Invalid;
+    c.n = flag;
+    c.reason = std::move(reason);
+    return c;
 }
 
 std::string quoted(std::u16string_view s) { return "\"" + platform::toUtf8(s) + "\""; }
 
 }  // namespace
 
-FlagAction evaluateFlagCommand(std::u16string_view command, const std::array<int16_t, 256>& flags) {
+FlagCommand parseFlagCommand(std::u16string_view command) {
     const std::u16string S = upperCase(command);
     size_t p1 = S.find(u'|');
     if (p1 == std::u16string::npos) return invalid("no \"|\" in the command; write n|ON, n|OFF or n|ON|LABEL");
@@ -39,32 +39,48 @@ FlagAction evaluateFlagCommand(std::u16string_view command, const std::array<int
     std::u16string_view R = std::u16string_view(S).substr(p1 + 1);
     size_t p2 = R.find(u'|');
 
-    FlagAction a;
-    a.flag = n;
+    FlagCommand c;
+    c.n = n;
     if (p2 == std::u16string_view::npos) {
         if (R == u"ON" || R == u"OFF") {
-            a.kind = FlagAction::Set;
-            a.value = R == u"ON" ? -1 : 0;
-            return a;
+            c.kind = FlagCommand::Set;
+            c.value = R == u"ON" ? -1 : 0;
+            return c;
         }
         return invalid("after the bar comes " + quoted(R) + "; write exactly ON or OFF", n);
     }
     std::u16string_view W = R.substr(0, p2);
-    a.label = std::u16string(R.substr(p2 + 1));
-    bool pass = false;
+    c.label = std::u16string(R.substr(p2 + 1));
     if (W == u"ON") {
-        pass = flags[size_t(n)] == -1;
+        c.kind = FlagCommand::IfOn;
     } else if (W == u"OFF") {
-        pass = flags[size_t(n)] == 0;
+        c.kind = FlagCommand::IfOff;
     } else {
-        int m = flagNumber(W);
-        if (m < 0)
+        c.m = flagNumber(W);
+        if (c.m < 0)
             return invalid("the second flag " + quoted(W) + " is neither ON, OFF nor a whole number from 0 to 255", n);
-        bool first = flags[size_t(n)] == -1;   // both flags are read in every case
-        bool second = flags[size_t(m)] == -1;
-        pass = first && second;
+        c.kind = FlagCommand::IfBoth;
     }
-    a.kind = pass ? FlagAction::Jump : FlagAction::None;
+    return c;
+}
+
+FlagAction FlagCommand::outcome(bool pass) const {
+    FlagAction a;
+    a.flag = n;
+    switch (kind) {
+    case Set:
+        a.kind = FlagAction::Set;
+        a.value = value;
+        break;
+    case Invalid:
+        a.kind = FlagAction::Invalid;
+        a.reason = reason;
+        break;
+    default:
+        a.kind = pass ? FlagAction::Jump : FlagAction::None;
+        a.label = label;
+        break;
+    }
     return a;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The FLAG command of a scene record, evaluated without side effects:
+// The FLAG command of a scene record, read once into a value and then evaluated without side effects:
 //   n|ON  n|OFF            set flag n on (-1) or off (0)
 //   n|ON|LABEL n|OFF|LABEL jump to LABEL when flag n is -1 / 0
 //   n|m|LABEL              jump to LABEL when flags n and m are both -1
@@ -14,6 +14,7 @@
 
 namespace morvane {
 
+// What a FLAG command does with the flags as they are.
 struct FlagAction {
     // Set: flags[flag] = value. Jump: Snum = SnumChange(label). None: a test failed, nothing changes.
     // Invalid: the command is outside the grammar; the caller ignores it (reason says why).
@@ -24,6 +25,42 @@ struct FlagAction {
     std::string reason;
 };
 
-FlagAction evaluateFlagCommand(std::u16string_view command, const std::array<int16_t, 256>& flags);
+// A FLAG command as read from its text: the player's step and the story tools evaluate the same value.
+struct FlagCommand {
+    enum Kind { Set, IfOn, IfOff, IfBoth, Invalid } kind = Invalid;
+    int n = -1;             // the flag it sets or tests, when it could be read (also for some Invalid ones)
+    int m = -1;             // IfBoth: the second flag
+    int16_t value = 0;      // Set: -1 on, 0 off
+    std::u16string label;   // the tests: where the jump goes, the rest of the command with its bars
+    std::string reason;     // Invalid: why
+
+    bool tests() const { return kind == IfOn || kind == IfOff || kind == IfBoth; }
+
+    // Whether a test passes; flag(k) gives the value of flag k (-1 on, 0 off, anything else neither).
+    template <class ReadFlag>
+    bool passes(ReadFlag flag) const {
+        if (kind == IfOn) return flag(n) == -1;
+        if (kind == IfOff) return flag(n) == 0;
+        if (kind != IfBoth) return false;
+        const bool first = flag(n) == -1;  // both flags are read in every case
+        const bool second = flag(m) == -1;
+        return first && second;
+    }
+    // The action when a test passes or fails (a Set or an Invalid command is the same either way).
+    FlagAction outcome(bool pass) const;
+    template <class ReadFlag>
+    FlagAction evaluate(ReadFlag flag) const {
+        return outcome(passes(flag));
+    }
+    FlagAction evaluate(const std::array<int16_t, 256>& flags) const {
+        return evaluate([&flags](int k) { return flags[size_t(k)]; });
+    }
+};
+
+FlagCommand parseFlagCommand(std::u16string_view command);
+
+inline FlagAction evaluateFlagCommand(std::u16string_view command, const std::array<int16_t, 256>& flags) {
+    return parseFlagCommand(command).evaluate(flags);
+}
 
 }  // namespace morvane

@@ -28,24 +28,18 @@ std::string native(const std::u16string& path) { return platform::nativePath(pla
 }  // namespace
 
 int16_t frmTextLoad::SnumChange(std::u16string aString) {
-    const int16_t from = Snum;
     LabelMissing = false;
-    Snum = 1;
-    bool found = false;
-    while (!found) {
-        if (SceneTable(Snum).Label == aString) found = true;
-        Snum = int16_t(Snum + 1);
-        // Mended: the original searched on past the table's end when no record carried the label. The search
-        // stops after record 1000 and the jump is not made: Snum goes back to where it was, and the caller
-        // decides how its step goes on.
-        if (!found && Snum > SceneTableArray::kLast) {
-            diagnostic("record " + std::to_string(from) + ": no record from 1 to 1000 carries the label \"" +
-                       platform::toUtf8(aString) + "\"; the jump to it is not made");
-            Snum = from;
-            LabelMissing = true;
-            break;
-        }
+    const int target = labelTarget(SceneTable, aString);
+    // Mended: the original searched on past the table's end when no record carried the label. The search
+    // stops after record 1000 and the jump is not made: Snum stays where it was, and the caller decides how
+    // its step goes on.
+    if (target < 0) {
+        diagnostic("record " + std::to_string(Snum) + ": no record from 1 to 1000 carries the label \"" +
+                   platform::toUtf8(aString) + "\"; the jump to it is not made");
+        LabelMissing = true;
+        return Snum;
     }
+    Snum = int16_t(target);
     return Snum;
 }
 
@@ -168,9 +162,9 @@ void frmTextLoad::ParseScript(const std::u16string& path) {
     if (!problems.empty()) diagnostic(problems);
 }
 
-void frmTextLoad::DoFlag() {
-    const SceneRecord& record = SceneTable(Snum);
-    FlagAction action = evaluateFlagCommand(record.Flag, Flags);
+void frmTextLoad::DoFlag() { DoFlag(parseFlagCommand(SceneTable(Snum).Flag).evaluate(Flags)); }
+
+void frmTextLoad::DoFlag(const FlagAction& action) {
     if (action.flag >= 0) FlagNo = int16_t(action.flag);
     switch (action.kind) {
     case FlagAction::Set:
@@ -183,7 +177,7 @@ void frmTextLoad::DoFlag() {
         break;
     case FlagAction::Invalid:
         // Mended: the original indexed the flags with whatever the text gave; such a command is ignored.
-        diagnostic("record " + std::to_string(Snum) + ": FLAG \"" + platform::toUtf8(record.Flag) +
+        diagnostic("record " + std::to_string(Snum) + ": FLAG \"" + platform::toUtf8(SceneTable(Snum).Flag) +
                    "\" is ignored: " + action.reason);
         break;
     }

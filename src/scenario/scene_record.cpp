@@ -44,3 +44,13 @@ const std::array<MemberInfo, 26>& sceneRecordMembers() {
 }
 
 }  // namespace morvane
+
+namespace morvane {
+
+int labelTarget(const SceneTableArray& table, std::u16string_view label) {
+    for (int i = 1; i <= SceneTableArray::kLast; ++i)
+        if (table(i).Label == label) return i + 1;
+    return -1;
+}
+
+}  // namespace morvane

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -79,5 +80,13 @@ struct MemberInfo {
     int16_t SceneRecord::*integer;
 };
 const std::array<MemberInfo, 26>& sceneRecordMembers();
+
+}  // namespace morvane
+
+namespace morvane {
+
+// Where a jump to the label lands: one past the first record from 1 to 1000 that carries it (SnumChange's
+// answer); -1 when no record does.
+int labelTarget(const SceneTableArray& table, std::u16string_view label);
 
 }  // namespace morvane

@@ -137,7 +137,7 @@ void frmTextLoad::ResetGame() {
 }
 
 void frmTextLoad::StartEnding() {
-    EndingPhase = 1;
+    EndingPhase = kStaffRollRunning;
     EndingMusic();
     MainPicture.setHeight(Form.clientHeight());
     MainPicture.setWidth(Form.clientWidth());
@@ -172,7 +172,7 @@ void frmTextLoad::Timer5_Timer() {
     showPage(extras_, page, true);
     CreditNo += 1;
     if (CreditNo > 9) {
-        EndingPhase = 2;
+        EndingPhase = kStaffRollDone;
         Timer5.setEnabled(false);
     }
 }

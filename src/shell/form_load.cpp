@@ -173,7 +173,7 @@ void frmTextLoad::connectHandlers() {
     // nothing drawn that waits for a refresh. The loop sleeps through them instead of waking 200 times a
     // second; a tick that has work again comes at once.
     Timer1.idleWhen = [this] { return CharPos < 1; };
-    Timer2.idleWhen = [this] { return FadeMode == 0 && !MainPicture.hasUnshownDrawing(); };
+    Timer2.idleWhen = [this] { return FadeMode == kFadeIdle && !MainPicture.hasUnshownDrawing(); };
     Timer4.idleWhen = [this] { return CharPos != -1 && !Label1.visible(); };
 
     mnuExit.onClick = [this] { mnuExit_Click(); };

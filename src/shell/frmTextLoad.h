@@ -19,6 +19,8 @@ class Host;
 
 namespace morvane {
 
+struct FlagAction;
+
 // Where the game's files come from; by default the program folder is the executable's folder and the
 // current directory the process's (the --game option makes both one folder).
 struct GamePaths {
@@ -31,6 +33,29 @@ struct GamePaths {
     std::string flagFallback;
     bool flagsInFallback = false;
 };
+
+// The values of FadeMode: idle, a request that the next Timer2 tick takes, or the transition it then runs
+// (the request + 10). Other parts write only the requests; Timer2 writes the running values and idle.
+constexpr uint8_t kFadeIdle = 0;
+constexpr uint8_t kFadeOutRequest = 2;   // fade the scene view to black
+constexpr uint8_t kWipeInRequest = 4;    // wipe the picture in Master into the scene view
+constexpr uint8_t kEndFadeRequest = 5;   // fade the whole window, then the staff roll
+constexpr uint8_t runningFade(uint8_t request) { return uint8_t(request + 10); }
+constexpr uint8_t kFadingOut = runningFade(kFadeOutRequest);
+constexpr uint8_t kWipingIn = runningFade(kWipeInRequest);
+constexpr uint8_t kEndFading = runningFade(kEndFadeRequest);
+static_assert(kFadingOut == 12 && kWipingIn == 14 && kEndFading == 15);
+
+// The values of TitlePhase: where the opening stands, for the fade completions and the click.
+constexpr uint8_t kTitleOff = 0;        // in the game, and while the title frames play
+constexpr uint8_t kTitleFadingOut = 1;  // the title frames are done; the fade-out after them runs
+constexpr uint8_t kTitleWipingIn = 2;   // the opening picture is wiped in and its sprites added
+constexpr uint8_t kTitleWaiting = 3;    // the title waits for its click
+
+// The values of EndingPhase: where the ending stands, for the click and the fade completion.
+constexpr uint8_t kEndingOff = 0;         // outside the ending
+constexpr uint8_t kStaffRollRunning = 1;  // the staff roll's pages are shown; clicks are ignored
+constexpr uint8_t kStaffRollDone = 2;     // the last page is shown; a click fades out to the opening
 
 class frmTextLoad {
 public:
@@ -121,7 +146,10 @@ public:
     // The flags as the save writes them: those set for the run only as the file had them.
     std::array<int16_t, 256> flagsToSave() const;
     void ParseScript(const std::u16string& path);
+    // The FLAG command of the record at Snum carried out on Flags; the step passes the action its plan has
+    // evaluated already.
     void DoFlag();
+    void DoFlag(const FlagAction& action);
 
     // ---- Scene step (player/scene_step.cpp) ----
     void NextScene();

@@ -39,10 +39,10 @@ void frmTextLoad::Timer3_Timer() {
         MainPicture.LoadPicture(u"title013" + PicExt);
         break;
     case 15:
-        FadeMode = 2;  // fade the last title picture out
+        FadeMode = kFadeOutRequest;  // fade the last title picture out
         break;
     case 16:
-        TitlePhase = 1;
+        TitlePhase = kTitleFadingOut;
         Timer3.setEnabled(false);  // the fade's completion wipes the opening picture in and resumes at 17
         break;
     case 27:
@@ -51,7 +51,7 @@ void frmTextLoad::Timer3_Timer() {
         DrawSprite(MainPicture, Picture2, Picture3, 0, 0);
         break;
     case 31:
-        TitlePhase = 3;  // the title waits for its click
+        TitlePhase = kTitleWaiting;
         Timer3.setEnabled(false);
         break;
     default:

@@ -59,7 +59,7 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
     const Place place = placeOf(form);
     form.SceneTable = *table;
     form.SceneMax = sceneMax;
-    if (form.Timer3.enabled() || form.TitlePhase != 0 || form.EndingPhase != 0) {
+    if (form.Timer3.enabled() || form.TitlePhase != kTitleOff || form.EndingPhase != kEndingOff) {
         diagnostic("read " + path + " again; the opening or the staff roll runs, so the new script plays from the "
                    "next round on");
         return;
@@ -79,7 +79,7 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
     // Whatever was being typed or faded is given up: the record starts afresh.
     form.CharPos = 0;
     form.TypingPos = 0;
-    form.FadeMode = 0;
+    form.FadeMode = kFadeIdle;
     form.FadeStep = 0;
     form.ChoiceWait = 0;
     form.Snum = int16_t(record);

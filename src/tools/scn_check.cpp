@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -14,8 +13,8 @@
 #include "platform/files/files.h"
 #include "platform/picture/picture.h"
 #include "platform/text/text_codec.h"
+#include "player/step_plan.h"
 #include "scenario/flag_command.h"
-#include "scenario/number_text.h"
 #include "scenario/scenario_codec.h"
 #include "tools/scn_tools.h"
 
@@ -74,11 +73,7 @@ private:
     int last() const { return std::min<int>(t_.SceneMax, SceneTableArray::kLast); }
     // SnumChange: one past the first record from 1 whose label matches; -1 when none does (the player then
     // does not make the jump).
-    int target(const std::u16string& label) const {
-        for (int i = 1; i <= SceneTableArray::kLast; ++i)
-            if (table_(i).Label == label) return i + 1;
-        return -1;
-    }
+    int target(const std::u16string& label) const { return labelTarget(table_, label); }
     std::string inFolder(const std::string& name) const { return platform::nativePath(dir_ + "/" + name); }
 
     void checkJump(int index, int member, const char* what, const std::u16string& label);
@@ -195,12 +190,11 @@ void Checker::checkValues(int i) {
     const SceneRecord& r = table_(i);
     if (r.GotoOn == -1) checkJump(i, mGotoLabel, "GOTO", r.GotoLabel);
     if (r.FlagOn == -1) {
-        std::array<int16_t, 256> none{};
-        FlagAction a = evaluateFlagCommand(r.Flag, none);
-        if (a.kind == FlagAction::Invalid)
-            add(i, mFlag, true, "FLAG " + q(r.Flag) + " is ignored by the player: " + a.reason);
-        else if (a.kind != FlagAction::Set)
-            checkJump(i, mFlag, "FLAG", a.label);
+        const FlagCommand command = parseFlagCommand(r.Flag);
+        if (command.kind == FlagCommand::Invalid)
+            add(i, mFlag, true, "FLAG " + q(r.Flag) + " is ignored by the player: " + command.reason);
+        else if (command.tests())
+            checkJump(i, mFlag, "FLAG", command.label);
     }
     if (r.SelectOn == -1) {
         const std::u16string* s[3] = {&r.Select1, &r.Select2, &r.Select3};
@@ -218,35 +212,31 @@ void Checker::checkValues(int i) {
             add(i, mText, false, "the record has both text and choices; the text is typed while the choices wait, "
                                  "put the text on the record before");
     }
-    if (!r.Gcls.empty()) {
-        std::optional<int16_t> v = toInteger(r.Gcls);
-        if (!v || *v < 0 || *v > 2)
-            add(i, mGcls, false, "GCLS " + q(r.Gcls) + " does nothing; use 0 (clear), 1 (fade out) or 2 (wipe in GRP)");
+    const RecordPlay play = playOf(r);
+    if (play.screen == ScreenCommand::NotANumber || play.screen == ScreenCommand::Other) {
+        add(i, mGcls, false, "GCLS " + q(r.Gcls) + " does nothing; use 0 (clear), 1 (fade out) or 2 (wipe in GRP)");
     }
     if (!r.Grp.empty()) checkPicture(i, mGrp, r.Grp);
     if (!r.Cg.empty()) checkPicture(i, mCg, r.Cg);
     if (r.ChrOn == -1) {
-        size_t bar = r.Chr.find(u'|');
-        std::u16string name = bar == std::u16string::npos ? r.Chr : r.Chr.substr(0, bar);
-        if (bar != std::u16string::npos && !toInteger(r.Chr.substr(bar + 1)))
+        const SpritePlace sprite = spritePlace(r.Chr);
+        if (!sprite.x)
             add(i, mChr, false, "CHR " + q(r.Chr) + ": the x after \"|\" is not a whole number from -32768 to 32767; "
                                 "the sprite is not drawn as meant");
-        checkSprite(i, name);
+        checkSprite(i, sprite.name);
     }
     if (r.MidiOn == -1) {
-        std::optional<double> v = readDecimal(r.Midi);
-        if (!v || *v != std::floor(*v) || *v < 2 || *v > 10) {
+        if (play.music == 0) {
             add(i, mMidi, false, "MIDI " + q(r.Midi) + " plays nothing; use 2 ... 10 (bgm02.hmx ... bgm10.hmx)");
         } else {
             char name[16];
-            std::snprintf(name, sizeof name, "bgm%02d.hmx", int(*v));
-            checkSound(i, mMidi, name, "music " + std::to_string(int(*v)));
+            std::snprintf(name, sizeof name, "bgm%02d.hmx", play.music);
+            checkSound(i, mMidi, name, "music " + std::to_string(play.music));
         }
     }
     if (r.WaveOn == -1) {
-        std::optional<double> v = readDecimal(r.Wave);
-        if (r.Wave == u"1") checkSound(i, mWave, "spon.wav", "sound effect 1");
-        else if (v && *v == 2) checkSound(i, mWave, "ga-n.wav", "sound effect 2");
+        if (play.spon) checkSound(i, mWave, "spon.wav", "sound effect 1");
+        else if (play.gaan) checkSound(i, mWave, "ga-n.wav", "sound effect 2");
         else add(i, mWave, false, "WAVE " + q(r.Wave) + " plays nothing; use 1 or 2");
     }
 }
@@ -280,29 +270,31 @@ void Checker::checkPaths() {
             endReached = true;
             continue;
         }
-        std::vector<int> afterFlag = {s};
-        if (first.FlagOn == -1) {
-            std::array<int16_t, 256> none{};
-            FlagAction a = evaluateFlagCommand(first.Flag, none);
-            if (a.kind == FlagAction::Jump || a.kind == FlagAction::None) {
-                const int to = target(a.label);
-                if (to < 0)
-                    push(s, s + 1);
-                else
-                    afterFlag.push_back(to);
-            }
+        // The plan of the step as the player makes it: a test that fails, then one that passes.
+        std::vector<StepPlan> plans;
+        const FlagCommand command = first.FlagOn == -1 ? parseFlagCommand(first.Flag) : FlagCommand{};
+        for (bool pass : {false, true}) {
+            if (pass && !command.tests()) break;
+            std::optional<FlagAction> flag;
+            if (first.FlagOn == -1) flag = command.outcome(pass);
+            StepPlan plan = planStep(table_, s, flag);
+            if (plan.missing == StepPlan::FlagLabelMissing)
+                push(s, s + 1);
+            else
+                plans.push_back(plan);
         }
-        for (int r1 : afterFlag) {
+        for (const StepPlan& plan : plans) {
+            const int r1 = plan.afterFlag;
             if (r1 > lastIndex) {
                 runsOff.emplace(s, mFlag);
                 continue;
             }
             acted[size_t(r1)] = 1;
-            int r2 = table_(r1).GotoOn == -1 ? target(table_(r1).GotoLabel) : r1;
-            if (r2 < 0) {
+            if (plan.missing == StepPlan::GotoLabelMissing) {
                 push(r1, r1 + 1);
                 continue;
             }
+            const int r2 = plan.acted;
             if (r2 > lastIndex) {
                 runsOff.emplace(r1, mGotoLabel);
                 continue;

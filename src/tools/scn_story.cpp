@@ -17,9 +17,9 @@
 #include "platform/text/json.h"
 #include "platform/text/text_codec.h"
 #include "player/choice_text.h"
+#include "player/step_plan.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"
-#include "scenario/number_text.h"
 #include "scenario/script_parser.h"
 #include "tools/scn_tools.h"
 
@@ -33,47 +33,14 @@ void FlagBits::set(int n, bool value) {
     odd[size_t(n) >> 6] &= ~bit;
 }
 
-FlagTest readFlagTest(const SceneRecord& r) {
-    FlagTest t;
-    if (r.FlagOn != -1) return t;
-    // The command's meaning comes from the player's own reading; only the form of the test is taken apart here.
-    const FlagAction a = evaluateFlagCommand(r.Flag, FlagArray{});
-    if (a.kind == FlagAction::Invalid) {
-        t.kind = FlagTest::Invalid;
-        return t;
-    }
-    t.n = a.flag;
-    if (a.kind == FlagAction::Set) {
-        t.kind = FlagTest::Set;
-        t.value = a.value == -1;
-        return t;
-    }
-    t.label = a.label;
-    const std::u16string s = upperCase(r.Flag);
-    const std::u16string rest = s.substr(s.find(u'|') + 1);
-    const std::u16string w = rest.substr(0, rest.find(u'|'));
-    if (w == u"ON") {
-        t.kind = FlagTest::IfOn;
-    } else if (w == u"OFF") {
-        t.kind = FlagTest::IfOff;
-    } else {
-        t.kind = FlagTest::IfBoth;
-        t.m = int(*readDecimal(w));
-    }
-    return t;
-}
-
 Story::Story(const SceneTableArray& table, int sceneMax)
     : table_(table), last_(std::min<int>(sceneMax, SceneTableArray::kLast)) {
     flags_.resize(SceneTableArray::kLast + 1);
-    for (int i = 0; i <= last_; ++i) flags_[size_t(i)] = readFlagTest(table_(i));
+    for (int i = 0; i <= last_; ++i)
+        if (table_(i).FlagOn == -1) flags_[size_t(i)] = parseFlagCommand(table_(i).Flag);
 }
 
-int Story::target(const std::u16string& label) const {
-    for (int i = 1; i <= SceneTableArray::kLast; ++i)
-        if (table_(i).Label == label) return i + 1;
-    return -1;
-}
+int Story::target(const std::u16string& label) const { return labelTarget(table_, label); }
 
 std::array<int, 3> Story::choiceTargets(int i) const {
     std::array<int, 3> out{-1, -1, -1};
@@ -89,63 +56,42 @@ std::u16string Story::caption(int i, int n) const {
     return splitAtBar(n == 0 ? r.Select1 : n == 1 ? r.Select2 : r.Select3).caption;
 }
 
-// Mirrors NextScene: END at the record the step begins on; its FLAG command; the GOTO of the record that
-// leaves; then the choices and the screen command of the record reached. A jump to a label no record carries
-// is not made and ends the step one past the record that jumps.
+// The player's plan of the step, and where it leaves the records the tools know (SceneMax): a step that reads
+// a record past the last runs off the story.
 Step Story::step(int s, FlagBits& flags) const {
     Step st;
     if (s < 0 || s > last_) {
         st.pastEnd = true;
         return st;
     }
+    std::optional<FlagAction> flag;
+    if (const FlagCommand* command = flagCommand(s)) {
+        flag = command->evaluate([&flags](int k) { return flags.value(k); });
+        if (flag->kind == FlagAction::Set) flags.set(flag->flag, flag->value == -1);
+    }
+    const StepPlan plan = planStep(table_, s, flag);
     st.through.push_back(s);
-    st.ended = table_(s).EndOn == -1;
-    int r = s;
-    const FlagTest& f = flags_[size_t(s)];
-    bool jump = false;
-    switch (f.kind) {
-    case FlagTest::Set: flags.set(f.n, f.value); break;
-    case FlagTest::IfOn: jump = flags.isOn(f.n); break;
-    case FlagTest::IfOff: jump = flags.isOff(f.n); break;
-    case FlagTest::IfBoth: jump = flags.isOn(f.n) && flags.isOn(f.m); break;
-    default: break;
+    st.ended = plan.endFade;
+    if (plan.missing == StepPlan::FlagLabelMissing) {
+        st.acted = plan.acted;
+        st.next = plan.next;
+        return st;
     }
-    if (jump) {
-        const int t = target(f.label);
-        if (t < 0) {
-            st.acted = s;
-            st.next = s + 1;
-            return st;
-        }
-        r = t;
-    }
-    if (r > last_) {
+    if (plan.afterFlag > last_) {
         st.pastEnd = true;
         return st;
     }
-    if (r != s) st.through.push_back(r);
-    if (table_(r).GotoOn == -1) {
-        const int t = target(table_(r).GotoLabel);
-        if (t < 0) {
-            st.acted = r;
-            st.next = r + 1;
-            return st;
-        }
-        r = t;
-        if (r > last_) {
+    if (plan.afterFlag != s) st.through.push_back(plan.afterFlag);
+    if (plan.gotoJumps && plan.missing == StepPlan::NoLabelMissing) {
+        if (plan.acted > last_) {
             st.pastEnd = true;
             return st;
         }
-        st.through.push_back(r);
+        st.through.push_back(plan.acted);
     }
-    st.acted = r;
-    st.choices = offersChoices(table_(r));
-    if (!table_(r).Gcls.empty()) {
-        const std::optional<int16_t> v = toInteger(table_(r).Gcls);
-        // A fade out or a wipe takes the place of the end fade.
-        if (v && (*v == 1 || *v == 2)) st.ended = false;
-    }
-    st.next = r + 1;
+    st.acted = plan.acted;
+    st.choices = plan.play.choices;
+    st.next = plan.acted + 1;
     return st;
 }
 
@@ -183,16 +129,17 @@ std::vector<FlagBits> liveFlags(const Story& story) {
     std::vector<std::vector<int>> next(size_t(last + 1));
     auto add = [](FlagBits& b, int n) { b.on[size_t(n) >> 6] |= uint64_t(1) << (n & 63); };
     for (int s = 0; s <= last; ++s) {
-        const FlagTest& f = story.flagTest(s);
-        if (f.kind == FlagTest::Set) add(kills[size_t(s)], f.n);
-        if (f.kind == FlagTest::IfOn || f.kind == FlagTest::IfOff || f.kind == FlagTest::IfBoth) add(uses[size_t(s)], f.n);
-        if (f.kind == FlagTest::IfBoth) add(uses[size_t(s)], f.m);
+        const FlagCommand* f = story.flagCommand(s);
+        const bool tests = f && f->tests();
+        if (f && f->kind == FlagCommand::Set) add(kills[size_t(s)], f->n);
+        if (tests) add(uses[size_t(s)], f->n);
+        if (tests && f->kind == FlagCommand::IfBoth) add(uses[size_t(s)], f->m);
         // The step under every outcome of its test.
         for (bool pass : {false, true}) {
             FlagBits flags;
-            if (pass && f.n >= 0) {
-                flags.set(f.n, f.kind != FlagTest::IfOff);
-                if (f.m >= 0) flags.set(f.m, true);
+            if (pass && tests) {
+                flags.set(f->n, f->kind != FlagCommand::IfOff);
+                if (f->m >= 0) flags.set(f->m, true);
             }
             const Step st = story.step(s, flags);
             if (st.pastEnd) continue;
@@ -590,12 +537,12 @@ std::string storyDot(const Story& story, const std::set<int>& reached) {
             out += "  " + end + " -> staffroll;\n";
             leaves = true;
         }
-        const FlagTest& f = story.flagTest(i);
-        if (f.kind == FlagTest::IfOn || f.kind == FlagTest::IfOff || f.kind == FlagTest::IfBoth) {
-            const int t = story.target(f.label);
-            const std::string cond = f.kind == FlagTest::IfBoth
-                                         ? "flags " + std::to_string(f.n) + " and " + std::to_string(f.m) + " on"
-                                         : "flag " + std::to_string(f.n) + (f.kind == FlagTest::IfOn ? " on" : " off");
+        const FlagCommand* f = story.flagCommand(i);
+        if (f && f->tests()) {
+            const int t = story.target(f->label);
+            const std::string cond = f->kind == FlagCommand::IfBoth
+                                         ? "flags " + std::to_string(f->n) + " and " + std::to_string(f->m) + " on"
+                                         : "flag " + std::to_string(f->n) + (f->kind == FlagCommand::IfOn ? " on" : " off");
             // On a record with END the round ends whatever the jump shows; the end marker stands for it.
             if (t >= 0 && t <= last && r.EndOn != -1) edge(i, node(t), cond, ", color=blue, fontcolor=blue");
         }
@@ -617,7 +564,7 @@ std::string storyDot(const Story& story, const std::set<int>& reached) {
             }
         }
         std::string set;
-        if (f.kind == FlagTest::Set) set = "flag " + std::to_string(f.n) + (f.value ? " := on" : " := off");
+        if (f && f->kind == FlagCommand::Set) set = "flag " + std::to_string(f->n) + (f->value == -1 ? " := on" : " := off");
         // The step to the next record: drawn where it leaves the node, with the flag the record sets.
         if (!leaves && i + 1 <= last && runOf[size_t(i + 1)] != runOf[size_t(i)]) edge(i, node(i + 1), set);
         if (!leaves && i == last && reached.count(i)) {

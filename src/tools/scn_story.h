@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "scenario/flag_command.h"
 #include "scenario/scene_record.h"
 
 namespace scn {
@@ -19,19 +21,12 @@ struct FlagBits {
     bool isOn(int n) const { return on[size_t(n) >> 6] >> (n & 63) & 1; }
     bool isOff(int n) const { return !isOn(n) && !(odd[size_t(n) >> 6] >> (n & 63) & 1); }
     void set(int n, bool value);
+    // The value a FLAG command reads: -1 on, 0 off, 1 for neither.
+    int16_t value(int n) const { return isOn(n) ? -1 : isOff(n) ? 0 : 1; }
     bool operator==(const FlagBits&) const = default;
 };
 
-// The FLAG command of a record, read once.
-struct FlagTest {
-    enum Kind { None, Set, IfOn, IfOff, IfBoth, Invalid } kind = None;
-    int n = -1, m = -1;
-    bool value = false;  // Set
-    std::u16string label;
-};
-FlagTest readFlagTest(const morvane::SceneRecord& record);
-
-// One scene step from the record at Snum = start, as the player's NextScene plays it.
+// One scene step from the record at Snum = start, from the plan the player's NextScene carries out.
 struct Step {
     bool ended = false;    // the end fade starts: the staff roll follows and the next round begins at record 0
     int acted = -1;        // the record whose choices, pictures and text the step shows (after the jumps)
@@ -47,7 +42,8 @@ public:
 
     int last() const { return last_; }
     const morvane::SceneRecord& record(int i) const { return table_(i); }
-    const FlagTest& flagTest(int i) const { return flags_[size_t(i)]; }
+    // The record's FLAG command, read once; nullptr when it has none.
+    const morvane::FlagCommand* flagCommand(int i) const { return flags_[size_t(i)] ? &*flags_[size_t(i)] : nullptr; }
     // SnumChange: one past the first record from 1 that carries the label; -1 when none does.
     int target(const std::u16string& label) const;
     Step step(int start, FlagBits& flags) const;
@@ -59,7 +55,7 @@ public:
 private:
     const morvane::SceneTableArray& table_;
     int last_;
-    std::vector<FlagTest> flags_;
+    std::vector<std::optional<morvane::FlagCommand>> flags_;
 };
 
 struct EndingsOptions {

@@ -18,7 +18,7 @@
 #include "extras/translation.h"
 #include "player/choice_text.h"
 #include "player/shown_text.h"
-#include "scenario/number_text.h"
+#include "player/step_plan.h"
 #include "shell/frmTextLoad.h"
 #include "tools/scn_tools.h"
 
@@ -44,17 +44,6 @@ bool loadGameTable(const std::string& dirArg, LoadedTable& t) {
     if (files.haveScript) return loadScript(files.script, t);
     message(dir, "", true, "neither 3RD.SCN nor 3rd.scn is here");
     return false;
-}
-
-// The step shows a record's text when it has TEXT, puts up no choices and no screen command ends the
-// step first (as NextScene plays it).
-bool showsText(const SceneRecord& r) {
-    if (r.TextOn != -1 || r.Text.empty() || morvane::offersChoices(r)) return false;
-    if (!r.Gcls.empty()) {
-        const auto v = morvane::toInteger(r.Gcls);
-        if (v && (*v == 0 || *v == 1 || *v == 2)) return false;
-    }
-    return true;
 }
 
 // A PO string: escaped, and split after each line end so that a translator sees the lines as lines.
@@ -172,7 +161,8 @@ std::vector<ShownMessage> shownMessages(const LoadedTable& t) {
         const int16_t n = int16_t(i);
         // A jump is made before the record's choices or text would show: the target's show instead.
         if (r.GotoOn == -1) continue;
-        if (morvane::offersChoices(r)) {
+        const morvane::RecordPlay play = morvane::playOf(r);
+        if (play.choices) {
             const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
             for (int k = 0; k < 3; ++k) {
                 if (choices[k]->empty()) continue;
@@ -180,7 +170,7 @@ std::vector<ShownMessage> shownMessages(const LoadedTable& t) {
                 if (caption.empty()) continue;
                 out.push_back({morvane::choiceContext(table, n, k + 1), u8(caption), before, n, true});
             }
-        } else if (showsText(r)) {
+        } else if (play.text && !r.Text.empty()) {
             out.push_back({morvane::recordContext(table, n), u8(r.Text), before, n, false});
             before = u8(r.Text);
         }
