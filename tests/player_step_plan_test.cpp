@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "platform/text_codec.h"
 #include "player/step_plan.h"
 #include "player_fixture.h"
 
