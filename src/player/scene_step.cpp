@@ -1,17 +1,13 @@
 // The scene step: one call plays the scene record at Snum and moves Snum on. Every test reads
 // SceneTable(Snum) afresh, because the flag command and GOTO move Snum in the middle of the step.
 
-#include <optional>
-
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
-#include "platform/text_hook.h"
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "player/shown_text.h"
 #include "player/step_plan.h"
-#include "scenario/number_text.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {
