@@ -1,5 +1,6 @@
-// The scene step: one call plays the scene record at Snum and moves Snum on. Every test reads
-// SceneTable(Snum) afresh, because the flag command and GOTO move Snum in the middle of the step.
+// The scene step: one call plays the scene record at Snum and moves Snum on. The step's plan (step_plan.h)
+// says which records it reads, since the flag command and GOTO move Snum in the middle of the step; this
+// carries it out on the window in the player's order of events.
 
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
