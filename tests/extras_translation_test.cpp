@@ -116,32 +116,37 @@ TEST(TranslationPo, ALegacyCharsetIsConvertedAndAnUnknownOneRefused) {
         << problems.back();
 }
 
-TEST(TranslationMo, ContextsAndBothByteOrdersAndACutFileIsRefused) {
-    // An MO file as its documented layout has it: magic, revision, count, the two tables, then the strings.
-    auto mo = [](bool little, const std::vector<std::pair<std::string, std::string>>& messages) {
-        std::string out;
-        auto word = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) out += char(little ? v >> (8 * i) : v >> (8 * (3 - i)));
-        };
-        const uint32_t n = uint32_t(messages.size());
-        word(0x950412de);
-        word(0);
-        word(n);
-        word(28);
-        word(28 + 8 * n);
-        word(0);
-        word(0);
-        uint32_t at = 28 + 16 * n;
-        std::string strings;
-        for (int table = 0; table < 2; ++table)
-            for (const auto& m : messages) {
-                const std::string& s = table ? m.second : m.first;
-                word(uint32_t(s.size()));
-                word(at + uint32_t(strings.size()));
-                strings += s + '\0';
-            }
-        return out + strings;
+namespace {
+
+// An MO file as its documented layout has it: magic, revision, count, the two tables, then the strings.
+std::string mo(bool little, const std::vector<std::pair<std::string, std::string>>& messages) {
+    std::string out;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char(little ? v >> (8 * i) : v >> (8 * (3 - i)));
     };
+    const uint32_t n = uint32_t(messages.size());
+    word(0x950412de);
+    word(0);
+    word(n);
+    word(28);
+    word(28 + 8 * n);
+    word(0);
+    word(0);
+    uint32_t at = 28 + 16 * n;
+    std::string strings;
+    for (int table = 0; table < 2; ++table)
+        for (const auto& m : messages) {
+            const std::string& s = table ? m.second : m.first;
+            word(uint32_t(s.size()));
+            word(at + uint32_t(strings.size()));
+            strings += s + '\0';
+        }
+    return out + strings;
+}
+
+}  // namespace
+
+TEST(TranslationMo, ContextsAndBothByteOrdersAndACutFileIsRefused) {
     const std::vector<std::pair<std::string, std::string>> messages = {
         {"", "Content-Type: text/plain; charset=UTF-8\nLanguage: de\n"},
         {std::string("record 2") + '\4' + "一", "Eins"},
@@ -164,6 +169,38 @@ TEST(TranslationMo, ContextsAndBothByteOrdersAndACutFileIsRefused) {
     EXPECT_FALSE(extras::parseMo(whole.substr(0, whole.size() - 10), "cut.mo", problems));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("cut short"), std::string::npos) << problems[0];
+}
+
+// A file that points at more than it holds is refused by its own size, before anything is copied.
+TEST(TranslationMo, MessagesThatShareTheirBytesOrTooManyAreRefused) {
+    std::vector<std::pair<std::string, std::string>> messages = {{"", "Language: de\n"}};
+    for (int i = 0; i < 100; ++i) messages.push_back({"m" + std::to_string(1000 + i), std::string(200, 'x')});
+    const std::string fine = mo(true, messages);
+    auto set = [](std::string s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (8 * i));
+        return s;
+    };
+    // Every translation points at the first one's string and the file ends after it: 20 KB from 2.5 KB.
+    const size_t first = fine.find(std::string(200, 'x'));
+    std::string shared = fine.substr(0, first + 201);
+    for (size_t n = 1; n < messages.size(); ++n)
+        shared = set(shared, 28 + 8 * messages.size() + 8 * n + 4, uint32_t(first));
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"shared", shared, "share their bytes"},
+        {"a count past its tables", set(fine, 8, 1u << 20), "counts more messages than it can hold"},
+    };
+    std::vector<std::string> problems;
+    ASSERT_TRUE(platform::parseMo(fine, "fine.mo", problems));
+    for (const auto& c : cases) {
+        problems.clear();
+        EXPECT_FALSE(platform::parseMo(c.bytes, "x.mo", problems)) << c.what;
+        ASSERT_EQ(problems.size(), 1u) << c.what;
+        EXPECT_NE(problems[0].find(c.says), std::string::npos) << c.what << ": " << problems[0];
+    }
 }
 
 TEST(TranslationLocale, TheNamesTriedAreGettextsFromTheEnvironment) {

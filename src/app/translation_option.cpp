@@ -31,11 +31,15 @@ bool useTranslation(frmTextLoad& form, const Options& options, const std::string
     }
     std::vector<std::string> problems;
     auto translation = extras::loadTranslation(path, problems);
-    for (const std::string& problem : problems) platform::diagnostic(problem);
     if (!translation) {
-        platform::diagnostic("the translation " + path + " is not used; the game shows its original text");
+        // The last problem is why; it and what happens instead make one line.
+        const std::string why = problems.empty() ? path + ": cannot be used" : problems.back();
+        if (!problems.empty()) problems.pop_back();
+        for (const std::string& problem : problems) platform::diagnostic(problem);
+        platform::diagnostic(why + "; the translation is not used, the game shows its original text");
         return !options.translation || language;
     }
+    for (const std::string& problem : problems) platform::diagnostic(problem);
     platform::setTextLanguage(translation->language());
     auto shared = std::make_shared<const extras::Translation>(std::move(*translation));
     form.extras().setTranslation(shared);

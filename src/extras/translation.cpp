@@ -12,6 +12,7 @@ namespace extras {
 using platform::FileError;
 using platform::fromUtf8;
 using platform::kGameFileCap;
+using platform::kTranslationCap;
 using platform::readFile;
 using platform::toUtf8;
 
@@ -37,6 +38,14 @@ std::string upper(std::string s) {
 }
 
 bool isUtf8Name(const std::string& charset) { return charset == "UTF-8" || charset == "UTF8"; }
+
+// At least the messages of a PO file: each has a msgid keyword (comments and texts may hold the word too).
+size_t poMessageCount(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = text.find("msgid"); at != std::string_view::npos; at = text.find("msgid", at + 5))
+        count += text.compare(at, 12, "msgid_plural") != 0;
+    return count;
+}
 
 bool isFile(const std::string& path) {
     struct stat st {};
@@ -95,10 +104,22 @@ std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string
         return bytes.substr(*offset, *length);
     };
     const uint32_t count = *word(8), originals = *word(12), translations = *word(16);
+    // Mended: entries pointing at overlapping strings made a file of a few megabytes copy gigabytes and end the
+    // game. The strings msgfmt writes lie side by side, so what is kept of them is never more than the file;
+    // a file that points more at its bytes than it holds is refused. So is a count the tables cannot hold.
+    if (uint64_t(count) * 16 > bytes.size()) return refuse("damaged: it counts more messages than it can hold");
+    if (count > kTranslationEntries + 1)  // the header is a message of its own
+        return refuse(std::to_string(count) + " messages; a translation may have at most " +
+                      std::to_string(kTranslationEntries) + " messages");
+    uint64_t kept = 0;
     TranslationFile file;
+    file.entries.reserve(count);
     for (uint32_t n = 0; n < count; ++n) {
         const auto original = text(originals, n), translation = text(translations, n);
         if (!original || !translation) return refuse("cut short or damaged at message " + std::to_string(n + 1));
+        kept += original->size() + translation->size();
+        if (kept > bytes.size())
+            return refuse("damaged: its messages share their bytes (they come to more than the file holds)");
         std::string_view id = original->substr(0, original->find('\0'));
         TranslationEntry entry;
         if (const size_t eot = id.find('\4'); eot != std::string_view::npos) {
@@ -117,7 +138,7 @@ std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string
 
 std::optional<TranslationFile> readMoFile(const std::string& path, std::vector<std::string>& problems) {
     FileError error;
-    const auto bytes = readFile(path, kGameFileCap, &error);
+    const auto bytes = readFile(path, kTranslationCap, &error);
     if (!bytes) {
         problems.push_back(path + ": " + error.text);
         return std::nullopt;
@@ -153,7 +174,7 @@ std::u16string Translation::shown(std::string_view context, std::u16string_view 
 std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems) {
     std::optional<TranslationFile> file;
     FileError error;
-    const auto bytes = readFile(path, kGameFileCap, &error);
+    const auto bytes = readFile(path, kTranslationCap, &error);
     if (!bytes) {
         problems.push_back(path + ": " + error.text);
         return std::nullopt;
@@ -162,9 +183,19 @@ std::optional<Translation> loadTranslation(const std::string& path, std::vector<
         return bytes->size() >= 4 && (*bytes)[0] == a && (*bytes)[1] == b && (*bytes)[2] == c && (*bytes)[3] == d;
     };
     const bool mo = magicAt(0xde, 0x12, 0x04, 0x95) || magicAt(0x95, 0x04, 0x12, 0xde);
-    file = mo ? parseMo(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path,
-                        problems)
-              : readPoFile(path, problems);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (mo) {
+        file = parseMo(text, path, problems);
+    } else {
+        // Mended: a PO file of a million short entries took 700 MB in gettext's parser before the window
+        // opened; the entries are counted first.
+        if (const size_t n = poMessageCount(text); n > kTranslationEntries + 1) {
+            problems.push_back(path + ": " + std::to_string(n) + " msgid keywords; a translation may have at most " +
+                               std::to_string(kTranslationEntries) + " messages");
+            return std::nullopt;
+        }
+        file = readPoFile(path, text, problems);
+    }
     if (!file) return std::nullopt;
 
     const std::string charset = headerCharset(file->header);
@@ -179,8 +210,7 @@ std::optional<Translation> loadTranslation(const std::string& path, std::vector<
             ok = convert(e.context) && convert(e.msgid) && convert(e.msgstr) && ok;
         if (!ok) {
             problems.push_back(path + ": its charset " + charset +
-                               " cannot be converted to UTF-8 (unknown, or text not in it); the translation is not "
-                               "used: save the file as UTF-8");
+                               " cannot be converted to UTF-8 (unknown, or text not in it): save the file as UTF-8");
             return std::nullopt;
         }
     }

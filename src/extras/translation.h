@@ -31,9 +31,20 @@ std::string headerField(std::string_view header, std::string_view name);
 // The charset of a header's Content-Type, upper-cased; "UTF-8" when none or the template's "CHARSET".
 std::string headerCharset(std::string_view header);
 
-// Reads a PO file. Each problem goes to problems as "FILE:LINE: message"; the parser resumes after a syntax
-// error, so the entries around it are kept. nullopt when the file cannot be read at all (also said there).
-std::optional<TranslationFile> readPoFile(const std::string& path, std::vector<std::string>& problems);
+// The most messages a catalogue may hold: the game has at most 1002 records, each a text and up to three
+// choices, so a real catalogue has a few thousand. Past it (or past kTranslationCap bytes) a catalogue is
+// refused in one line before it is parsed, so that neither gettext's parser nor the lookup tables take
+// more than a small multiple of the file.
+inline constexpr size_t kTranslationEntries = 100000;
+// A PO file's syntax problems told at most, the rest counted in one line after them.
+inline constexpr size_t kShownPoProblems = 20;
+
+// Reads the text of the PO file path. Each problem goes to problems as "FILE:LINE: message"; the parser
+// resumes after a syntax error, so the entries around it are kept. nullopt when the file cannot be read at
+// all (also said there).
+// Past kShownPoProblems problems, one line counts the rest.
+std::optional<TranslationFile> readPoFile(const std::string& path, std::string_view text,
+                                          std::vector<std::string>& problems);
 // Reads an MO file (either byte order). nullopt, with a problem, when it is cut short or not an MO file.
 std::optional<TranslationFile> readMoFile(const std::string& path, std::vector<std::string>& problems);
 std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string& path,
@@ -69,8 +80,9 @@ private:
 };
 
 // Reads FILE (MO by its magic number, else PO) and brings it to UTF-8 by its header's charset. problems gets
-// every line worth telling; nullopt when the file cannot be used (unreadable, or a charset that cannot be
-// converted). The language is the header's Language, else the file's name without its extension.
+// every line worth telling; nullopt when the file cannot be used (unreadable, past the bounds above, damaged,
+// or a charset that cannot be converted), the last problem then saying why. The language is the header's
+// Language, else the file's name without its extension.
 std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems);
 
 // The locale names a gettext program would try for its messages, most wanted first: LANGUAGE's colon list

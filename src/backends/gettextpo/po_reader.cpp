@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 #include <gettext-po.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -78,6 +80,8 @@ const PoApi* poApi(std::string& why) {
 std::mutex gReadMutex;
 std::vector<std::string>* gProblems = nullptr;
 const std::string* gPath = nullptr;
+std::string gReadName;     // the name the library reads the text by, told as gPath
+size_t gUntold = 0;        // problems past kShownPoProblems, counted only
 // The library wants a fatal error's handler not to return; it jumps back out of the read instead (the
 // library's own frames are C, and the handler's strings are gone before the jump).
 std::jmp_buf gFatal;
@@ -92,13 +96,21 @@ std::string oneLine(const char* text) {
 }
 
 std::string where(const char* filename, size_t line) {
-    std::string out = filename ? filename : *gPath;
+    std::string out = filename && filename != gReadName ? filename : *gPath;
     if (line != size_t(-1) && line != 0) out += ":" + std::to_string(line);
     return out;
 }
 
+// Mended: a file of 60 000 syntax errors printed 59 999 lines before the game started; past the first few
+// they are only counted.
+bool told() {
+    if (gProblems->size() < kShownPoProblems) return true;
+    ++gUntold;
+    return false;
+}
+
 void onError(int severity, po_message_t, const char* filename, size_t line, size_t, int, const char* text) {
-    {
+    if (told()) {
         const char* kind = severity == PO_SEVERITY_WARNING ? "warning" : "error";
         gProblems->push_back(where(filename, line) + ": " + kind + ": " + oneLine(text));
     }
@@ -107,12 +119,34 @@ void onError(int severity, po_message_t, const char* filename, size_t line, size
 
 void onError2(int severity, po_message_t, const char* filename1, size_t line1, size_t, int, const char* text1,
               po_message_t, const char* filename2, size_t line2, size_t, int, const char* text2) {
-    {
+    if (told()) {
         const char* kind = severity == PO_SEVERITY_WARNING ? "warning" : "error";
         gProblems->push_back(where(filename1, line1) + ": " + kind + ": " + oneLine(text1) + " (" +
                              where(filename2, line2) + ": " + oneLine(text2) + ")");
     }
     if (severity == PO_SEVERITY_FATAL_ERROR) std::longjmp(gFatal, 1);
+}
+
+// What the library parses: the text with its comment lines emptied, line breaks kept so that problems are
+// told at the file's own lines. The flag lines ("#,", which say fuzzy) stay. The player needs no comment,
+// and the library keeps each one: a few megabytes of source references ("#: a1 a2 ...") took it minutes
+// (it looks each up among the message's others), millions of "#." lines fifteen times the file's size.
+// Mended: a hostile PO file's comments hung the start or took hundreds of megabytes.
+std::string withoutComments(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        const size_t first = line.find_first_not_of(" \t\r");
+        const bool comment = first != std::string_view::npos && line[first] == '#' &&
+                             (first + 1 >= line.size() || line[first + 1] != ',');
+        if (!comment) out += line;
+        if (end < text.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
 }
 
 po_file_t readGuarded(const PoApi& po, const char* path, po_xerror_handler* handler) {
@@ -122,14 +156,9 @@ po_file_t readGuarded(const PoApi& po, const char* path, po_xerror_handler* hand
 
 }  // namespace
 
-std::optional<TranslationFile> readPoFile(const std::string& path, std::vector<std::string>& problems) {
+std::optional<TranslationFile> readPoFile(const std::string& path, std::string_view text,
+                                          std::vector<std::string>& problems) {
     std::lock_guard lock(gReadMutex);
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        problems.push_back(path + ": cannot be read");
-        return std::nullopt;
-    }
     std::string missing;
     const PoApi* api = poApi(missing);
     if (!api) {
@@ -137,12 +166,33 @@ std::optional<TranslationFile> readPoFile(const std::string& path, std::vector<s
         return std::nullopt;
     }
     const PoApi& po = *api;
+    // The library reads only files by name: it reads the text from a file in memory.
+    const int fd = memfd_create("po", MFD_CLOEXEC);
+    const std::string parsed = withoutComments(text);
+    bool written = fd >= 0;
+    for (size_t at = 0; written && at < parsed.size();) {
+        const ssize_t n = ::write(fd, parsed.data() + at, parsed.size() - at);
+        written = n > 0;
+        at += written ? size_t(n) : 0;
+    }
+    if (!written) {
+        if (fd >= 0) ::close(fd);
+        problems.push_back(path + ": cannot be read (no memory file for it)");
+        return std::nullopt;
+    }
+    const size_t toldBefore = problems.size();
     gProblems = &problems;
     gPath = &path;
+    gReadName = "/proc/self/fd/" + std::to_string(fd);
+    gUntold = 0;
     po_xerror_handler handler{onError, onError2};
-    po_file_t file = readGuarded(po, path.c_str(), &handler);
+    po_file_t file = readGuarded(po, gReadName.c_str(), &handler);
+    ::close(fd);
     gProblems = nullptr;
     gPath = nullptr;
+    if (gUntold > 0)
+        problems.push_back(path + ": " + std::to_string(gUntold) + " more problems not told (the first " +
+                           std::to_string(problems.size() - toldBefore) + " are above)");
     if (!file) {
         problems.push_back(path + ": cannot be read as a PO file");
         return std::nullopt;

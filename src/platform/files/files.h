@@ -42,6 +42,8 @@ inline constexpr FileCap kWaveCap{64u << 20, "a wave"};
 // RIFF sizes are 32 bits, so no larger file can be a soundfont. Only its structure is read into memory;
 // the samples are read from the file as the music needs them.
 inline constexpr FileCap kSoundfontCap{(uint64_t{1} << 32) + 8, "a soundfont"};
+// A translation catalogue (PO or MO): ten times the largest real game's.
+inline constexpr FileCap kTranslationCap{64u << 20, "a translation"};
 // Any other file of the game, for callers that name no cap.
 inline constexpr FileCap kGameFileCap{64u << 20, "a game file"};
 
