@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "child_process.h"
 #include "platform/window/controls.h"
@@ -86,6 +87,23 @@ TEST_F(PictureCache, AFileWrittenSinceIsReadAgain) {
     EXPECT_EQ(pictureCacheStats().decodes, 2u);
     EXPECT_EQ(after->pixels(), pattern(8, 8, 2).pixels());
     EXPECT_EQ(before->pixels(), pattern(8, 8, 1).pixels());
+}
+
+TEST_F(PictureCache, APictureReplacedInPlaceWithItsOldTimeIsReadAgain) {
+    ASSERT_TRUE(writeBmp24(pattern(8, 8, 1), "hoge.quv"));
+    const auto written = fs::last_write_time("hoge.quv");
+    Picture before = loadPictureFile("hoge.quv");
+    ASSERT_TRUE(before);
+    // A tool writes a picture of the same size in place and gives it back its time to the nanosecond (cp -p,
+    // rsync): only the change time, which the kernel sets at its clock's tick, tells.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(writeBmp24(pattern(8, 8, 2), "hoge.quv"));
+    fs::last_write_time("hoge.quv", written);
+    ASSERT_EQ(fs::last_write_time("hoge.quv"), written);
+    Picture after = loadPictureFile("hoge.quv");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(pictureCacheStats().decodes, 2u);
+    EXPECT_EQ(after->pixels(), pattern(8, 8, 2).pixels());
 }
 
 // Pictures asked for again are kept once nobody holds them, the least recently used going first past the

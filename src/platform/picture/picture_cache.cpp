@@ -20,12 +20,16 @@ namespace platform {
 
 namespace {
 
-// The same file, unchanged: its device and inode, and its size and modification time to the nanosecond.
+// The same file, unchanged: its device and inode, and its size, modification and change times to the
+// nanosecond. The change time is there because a tool may write a picture in place and set its modification
+// time back (cp -p, rsync, an archive); no one can set the change time.
+// Mended: a picture replaced in place by one of the same size with the same modification time was served stale.
 struct FileKey {
     uint64_t device = 0, inode = 0, size = 0;
-    int64_t modifiedNs = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
     bool operator<(const FileKey& o) const {
-        return std::tie(device, inode, size, modifiedNs) < std::tie(o.device, o.inode, o.size, o.modifiedNs);
+        return std::tie(device, inode, size, modifiedNs, changedNs) <
+               std::tie(o.device, o.inode, o.size, o.modifiedNs, o.changedNs);
     }
 };
 
@@ -61,7 +65,8 @@ public:
         struct stat st {};
         const bool known = ::fstat(fd, &st) == 0 && size > 0;
         const FileKey key{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
-                          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
         std::lock_guard<std::mutex> lock(mutex_);
         if (known) {
             auto it = entries_.find(key);

@@ -1,6 +1,6 @@
 #pragma once
 // What loadPictureFile keeps: the game's pictures, decoded once and shared. A file is known by its device,
-// inode, size and modification time: the same picture shown again (a background the next record names while
+// inode, size and modification and change times: the same picture shown again (a background the next record names while
 // Master still holds it, a sprite pair drawn again) shares the decoded pixels, and a file written since is
 // read again.
 //
