@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -80,6 +81,37 @@ TEST(ScriptReload, NamesAKeyTypoButNotAComment) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("3rd.scn:3: warning: the key \"TEXTT\""), std::string::npos) << err;
     EXPECT_EQ(err.find("NOTE"), std::string::npos) << err;
+}
+
+// A save the script cannot be: said once, and the story goes on as it was. The compiled file, which the
+// name reaches where no script is, is passed over in silence.
+TEST(ScriptReload, ASaveWithNulBytesIsNamedAndTheOldScriptPlaysOn) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"a NUL byte", "*\nTEXT: one\n*: PLACE\nTEXT: t\0wo\n"s, "3rd.scn:4: it holds a NUL byte"},
+        {"UTF-16", "\xff\xfe*\0\n\0"s, "3rd.scn: it is saved as UTF-16"},
+    };
+    for (const auto& c : cases) {
+        WatchedGame g;
+        g.game.dir.write("3rd.scn", bytesOf(c.bytes));
+        testing::internal::CaptureStderr();
+        morvane::reloadScript(g.f(), g.game.dir.file("3rd.scn"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(err.find("the story goes on as it was"), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        EXPECT_EQ(platform::toUtf8(g.f().SceneTable(2).Text), "two") << c.what;
+    }
+    WatchedGame g;
+    std::remove(g.game.dir.file("3rd.scn").c_str());
+    testing::internal::CaptureStderr();
+    morvane::reloadScript(g.f(), platform::nativePath(g.game.dir.file("3rd.scn")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(platform::toUtf8(g.f().SceneTable(2).Text), "two");
 }
 
 // The whole way: an editor's save (a new file renamed over the old one) reaches the game's loop.

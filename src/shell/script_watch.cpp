@@ -38,7 +38,17 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
         return;
     }
     // The compiled file, which the name also reaches where no text script is, holds zero bytes; a script none.
-    if (std::find(bytes->begin(), bytes->end(), uint8_t(0)) != bytes->end()) return;
+    // Mended: a script saved with a NUL byte or as UTF-16 was passed over in silence, the old one playing on.
+    if (const auto nul = std::find(bytes->begin(), bytes->end(), uint8_t(0)); nul != bytes->end()) {
+        const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+        if (platform::nativePath(folder + "3RD.SCN") == path) return;
+        const bool utf16 = bytes->size() >= 2 && (((*bytes)[0] == 0xff && (*bytes)[1] == 0xfe) ||
+                                                  ((*bytes)[0] == 0xfe && (*bytes)[1] == 0xff));
+        const std::string line = std::to_string(1 + std::count(bytes->begin(), nul, uint8_t('\n')));
+        diagnostic(path + (utf16 ? ": it is saved as UTF-16" : ":" + line + ": it holds a NUL byte") +
+                   ", which a script cannot (save it as UTF-8 or Shift_JIS); the story goes on as it was");
+        return;
+    }
     auto table = std::make_unique<SceneTableArray>();
     int16_t sceneMax = 0, snum = 0;
     platform::StringLineSource source(std::string(bytes->begin(), bytes->end()));
