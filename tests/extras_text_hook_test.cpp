@@ -52,10 +52,12 @@ TEST(TextHookLine, JsonAndPlainForEachKind) {
     const Case cases[] = {
         {{"text", 12, "FOREST", "「森へ」", {}},
          "{\"kind\": \"text\", \"record\": 12, \"label\": \"FOREST\", \"text\": \"「森へ」\"}\n", "「森へ」\n"},
-        // Quotes, backslashes and every control character escaped; UTF-8 passes as it is.
-        {{"text", 3, "A\"B", "say \"hi\"\\\n\t\x01\x1f\x7f蝶", {}},
-         "{\"kind\": \"text\", \"record\": 3, \"label\": \"A\\\"B\", \"text\": \"say \\\"hi\\\"\\\\\\n\\t\\u0001\\u001f\x7f蝶\"}\n",
-         "say \"hi\"\\\n\t\x01\x1f\x7f蝶\n"},
+        // Quotes, backslashes and every control character escaped; UTF-8 passes as it is. The plain line keeps
+        // only the line breaks of the controls (C0, DEL and C1: an ESC sequence would reach a terminal).
+        {{"text", 3, "A\"B", "say \"hi\"\\\n\t\x01\x1b[2J\x1f\x7f\u009b1m蝶\r", {}},
+         "{\"kind\": \"text\", \"record\": 3, \"label\": \"A\\\"B\", \"text\": \"say \\\"hi\\\"\\\\\\n\\t\\u0001"
+         "\\u001b[2J\\u001f\x7f\u009b1m蝶\\r\"}\n",
+         "say \"hi\"\\\n[2J1m蝶\n"},
         {{"choices", 11, "", "", {"右へ", "左 \"へ\""}},
          "{\"kind\": \"choices\", \"record\": 11, \"label\": \"\", \"choices\": [\"右へ\", \"左 \\\"へ\\\"\"]}\n",
          "右へ\n左 \"へ\"\n"},

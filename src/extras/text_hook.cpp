@@ -18,12 +18,34 @@ namespace extras {
 using platform::diagnostic;
 using platform::jsonString;
 
+namespace {
+
+// Mended: a script's control characters reached the terminal of `tail -f` raw (an ESC sequence could
+// rewrite it). The bare text keeps the line breaks and drops the other C0 controls, DEL and the C1 ones
+// (U+0080 to U+009F, two bytes in UTF-8).
+std::string withoutControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = uint8_t(text[i]);
+        if (c == 0xc2 && i + 1 < text.size() && uint8_t(text[i + 1]) >= 0x80 && uint8_t(text[i + 1]) <= 0x9f) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != '\n') || c == 0x7f) continue;
+        out += char(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string textHookPlain(const ShownText& shown) {
-    if (shown.kind != "choices") return shown.text;
+    if (shown.kind != "choices") return withoutControls(shown.text);
     std::string out;
     for (const std::string& choice : shown.choices) {
         if (!out.empty()) out += '\n';
-        out += choice;
+        out += withoutControls(choice);
     }
     return out;
 }

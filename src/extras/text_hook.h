@@ -15,7 +15,8 @@ enum class TextHookFormat { Json, Plain };
 
 // The line written for a shown text, with its newline. Plain gives the text, or each choice on a line.
 std::string textHookLine(const ShownText& shown, TextHookFormat format);
-// The bare text: the text, or the choices one a line (no newline at the end).
+// The bare text: the text, or the choices one a line (no newline at the end), without control characters
+// other than the line break.
 std::string textHookPlain(const ShownText& shown);
 
 class TextHook final : public StoryObserver {
