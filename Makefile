@@ -3,7 +3,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 GAME := $(BUILD)/game
 
-.PHONY: all setup play test bench fuzz clean
+.PHONY: all setup play test bench fuzz coverage clean
 
 all: setup
 
@@ -22,10 +22,14 @@ test: setup
 fuzz: setup
 	scripts/fuzz 300
 
+# Line coverage of the suite and the fuzz corpora: build-coverage/html, and each reader's figure printed.
+coverage: setup
+	scripts/coverage
+
 bench: setup
 	$(BUILD)/bench/morvane_bench
 	bench/measure.sh $(BUILD)
 	bench/endings.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-coverage

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
             {"fuzz_script", seeds::writeScriptSeeds},
             {"fuzz_flag_file", seeds::writeFlagFileSeeds},
             {"fuzz_flag_command", seeds::writeFlagCommandSeeds},
+            {"fuzz_translation_mo", seeds::writeTranslationMoSeeds},
+            {"fuzz_translation_po", seeds::writeTranslationPoSeeds},
+            {"fuzz_settings_file", seeds::writeSettingsFileSeeds},
         };
         for (const Target& t : targets) {
             seeds::Folder folder(root, t.name);

@@ -65,6 +65,9 @@ void writeScenarioFileSeeds(Folder& out);  // fuzz_scenario_file
 void writeScriptSeeds(Folder& out);        // fuzz_script
 void writeFlagFileSeeds(Folder& out);      // fuzz_flag_file
 void writeFlagCommandSeeds(Folder& out);   // fuzz_flag_command
+void writeTranslationMoSeeds(Folder& out); // fuzz_translation_mo
+void writeTranslationPoSeeds(Folder& out); // fuzz_translation_po
+void writeSettingsFileSeeds(Folder& out);  // fuzz_settings_file
 
 // Shared with the soundfont seeds, which scan MIDI files too.
 Bytes smf(uint16_t format, const std::vector<Bytes>& tracks, uint16_t division = 480);

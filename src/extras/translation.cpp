@@ -113,7 +113,6 @@ std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string
                       std::to_string(kTranslationEntries) + " messages");
     uint64_t kept = 0;
     TranslationFile file;
-    file.entries.reserve(count);
     for (uint32_t n = 0; n < count; ++n) {
         const auto original = text(originals, n), translation = text(translations, n);
         if (!original || !translation) return refuse("cut short or damaged at message " + std::to_string(n + 1));
