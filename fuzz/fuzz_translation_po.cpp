@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/translation.h"
+#include "extras/translation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A PO line past 64 KiB is passed over: gettext's lexer (not instrumented) grows its buffer step by step,
@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += size_t(n);
     }
     std::vector<std::string> problems;
-    const auto translation = platform::loadTranslation("/proc/self/fd/" + std::to_string(fd), problems);
+    const auto translation = extras::loadTranslation("/proc/self/fd/" + std::to_string(fd), problems);
     ::close(fd);
     if (!translation) {
         if (problems.empty()) std::abort();  // a refusal always says why
         return 0;
     }
-    if (problems.size() > platform::kShownPoProblems + 1) std::abort();  // the rest are counted in one line
-    for (const platform::TranslationEntry& e : translation->entries()) {
+    if (problems.size() > extras::kShownPoProblems + 1) std::abort();  // the rest are counted in one line
+    for (const extras::TranslationEntry& e : translation->entries()) {
         const std::string* found = translation->find(e.context, e.msgid);
         if (found && found->empty()) std::abort();
     }

@@ -194,10 +194,10 @@ TEST(TranslationMo, MessagesThatShareTheirBytesOrTooManyAreRefused) {
         {"a count past its tables", set(fine, 8, 1u << 20), "counts more messages than it can hold"},
     };
     std::vector<std::string> problems;
-    ASSERT_TRUE(platform::parseMo(fine, "fine.mo", problems));
+    ASSERT_TRUE(extras::parseMo(fine, "fine.mo", problems));
     for (const auto& c : cases) {
         problems.clear();
-        EXPECT_FALSE(platform::parseMo(c.bytes, "x.mo", problems)) << c.what;
+        EXPECT_FALSE(extras::parseMo(c.bytes, "x.mo", problems)) << c.what;
         ASSERT_EQ(problems.size(), 1u) << c.what;
         EXPECT_NE(problems[0].find(c.says), std::string::npos) << c.what << ": " << problems[0];
     }

@@ -11,7 +11,6 @@ namespace extras {
 
 using platform::FileError;
 using platform::fromUtf8;
-using platform::kGameFileCap;
 using platform::kTranslationCap;
 using platform::readFile;
 using platform::toUtf8;
