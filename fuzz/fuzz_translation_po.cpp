@@ -1,14 +1,13 @@
 // Arbitrary bytes as a translation file, the whole way the player loads one: the MO or PO reader by the
 // magic number (PO through gettext's parser), the bounds, the charset conversion, the lookup tables. It
 // either refuses with a reason or gives a catalogue every entry of which can be looked up.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "memory_file.h"
 
 #include "extras/translation.h"
 
@@ -21,17 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line = data[at] == '\n' ? 0 : line + 1;
         if (line > (64u << 10)) return -1;
     }
-    // The player reads a file by its name: this one lives in memory.
-    const int fd = memfd_create("fuzz.po", MFD_CLOEXEC);
-    if (fd < 0) std::abort();
-    for (size_t at = 0; at < size;) {
-        const ssize_t n = ::write(fd, data + at, size - at);
-        if (n <= 0) std::abort();
-        at += size_t(n);
-    }
+    const MemoryFile file(data, size);
     std::vector<std::string> problems;
-    const auto translation = extras::loadTranslation("/proc/self/fd/" + std::to_string(fd), problems);
-    ::close(fd);
+    const auto translation = extras::loadTranslation(file.path(), problems);
     if (!translation) {
         if (problems.empty()) std::abort();  // a refusal always says why
         return 0;

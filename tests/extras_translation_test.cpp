@@ -192,6 +192,8 @@ TEST(TranslationMo, MessagesThatShareTheirBytesOrTooManyAreRefused) {
     } cases[] = {
         {"shared", shared, "share their bytes"},
         {"a count past its tables", set(fine, 8, 1u << 20), "counts more messages than it can hold"},
+        {"more messages than a translation may have", set(fine + std::string(1700000, '\0'), 8, 100002),
+         "100002 messages; a translation may have at most 100000"},
     };
     std::vector<std::string> problems;
     ASSERT_TRUE(extras::parseMo(fine, "fine.mo", problems));
