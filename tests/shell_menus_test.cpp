@@ -4,7 +4,9 @@
 
 #include "platform/audio/media_control.h"
 #include "platform/window/event_loop.h"
+#include "platform/text/font.h"
 #include "platform/window/headless_host.h"
+#include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 #include "test_support.h"
@@ -87,6 +89,26 @@ TEST(AboutBox, ItsControlsAsDesigned) {
     EXPECT_LT(std::find(kids.begin(), kids.end(), &about.Label2), std::find(kids.begin(), kids.end(), &about.Label1));
     // The OK button lies wholly inside the client area.
     EXPECT_LE(about.Command1.top() + about.Command1.height(), about.Form.clientHeight());
+}
+
+// Beneath the original's picture, left of the OK button: the player's version and licence, each line whole
+// within the client area and clear of the picture and the button.
+TEST(AboutBox, ShowsThePlayersVersionAndLicence) {
+    platform::HeadlessHost host;
+    morvane::frmVersion about(host);
+    EXPECT_EQ(about.versionLabel.caption(), u"Linux player " + platform::fromUtf8(MORVANE_VERSION));
+    EXPECT_NE(about.licenceLabel.caption().find(u"MIT"), std::u16string::npos);
+    EXPECT_NE(about.licenceLabel.caption().find(u"GPL-3.0-or-later"), std::u16string::npos);
+    for (const platform::Label* label : {&about.versionLabel, &about.licenceLabel}) {
+        EXPECT_TRUE(label->visible());
+        EXPECT_GE(label->top(), about.Image1.top() + about.Image1.height() - 2);
+        EXPECT_LE(label->left() + label->width(), about.Command1.left());
+        EXPECT_LE(label->top() + label->height(), about.Form.clientHeight());
+        const auto font = platform::Font::get(label->font());
+        EXPECT_LE(font->textWidth(label->caption()), label->width()) << platform::toUtf8(label->caption());
+        EXPECT_LE(font->lineHeight(), label->height());
+    }
+    EXPECT_LE(about.versionLabel.top() + about.versionLabel.height(), about.licenceLabel.top());
 }
 
 TEST(Terminate, SaysNothingButSavesTheFlags) {

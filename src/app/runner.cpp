@@ -43,6 +43,7 @@
 #include "platform/text/json.h"
 #include "platform/picture/picture.h"
 #include "platform/text/text_codec.h"
+#include "player/choice_keys.h"
 #include "shell/frmTextLoad.h"
 
 namespace morvane {
@@ -143,7 +144,7 @@ bool matches(const Field& field, std::string_view want) {
 
 const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait", "FadeMode", "FadeStep",
                                   "TitlePhase", "EndingPhase", "OpeningFrame", "CreditNo", "instant",
-                                  "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5",
+                                  "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5", "lit",
                                   "typed", "Flags", "left", "top", "width", "height", "time"};
 
 class ScriptRunner {
@@ -426,6 +427,7 @@ private:
         if (key == "Label3") return string(f.Label3.caption());
         if (key == "Label4") return string(f.Label4.caption());
         if (key == "Label5") return string(f.Label5.caption());
+        if (key == "lit") return number(litChoice(f));
         if (key == "typed") return string(textWindowBlank() ? std::u16string{} : typed_);
         if (key == "Flags") {
             std::string json = "{";

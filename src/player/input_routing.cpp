@@ -28,10 +28,9 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
     DoEvents();
     switch (KeyCode) {
     case platform::KeyReturn:
-        // Enter takes a choice only once Up or Down has lit one of the choices now on screen: a lit label
-        // left over from the pointer, or from earlier choices, must not catch an Enter held to read on.
-        if (ChoiceWait == -1 && ChoiceKeySnum == Snum && litChoice(*this) != 0) {
-            ChoiceKeySnum = -1;
+        // Enter takes the lit choice only when a key or the pointer lit it since these choices appeared: a
+        // choice still red from the last click, under a pointer at rest, must not catch an Enter held to read on.
+        if (ChoiceWait == -1 && ChoiceLitSinceShown && litChoice(*this) != 0) {
             chooseIfOffered(*this, litChoice(*this));
         } else {
             Form_Click();
@@ -46,13 +45,11 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
     case platform::Key1:
     case platform::Key2:
     case platform::Key3:
-        ChoiceKeySnum = -1;
         chooseIfOffered(*this, KeyCode - platform::Key1 + 1);
         break;
     case platform::KeyPad1:
     case platform::KeyPad2:
     case platform::KeyPad3:
-        ChoiceKeySnum = -1;
         chooseIfOffered(*this, KeyCode - platform::KeyPad1 + 1);
         break;
     case platform::KeyUp:
@@ -68,7 +65,8 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
 void frmTextLoad::moveChoiceLight(int step) {
     if (ChoiceWait != -1) return;
     const platform::Label* labels[] = {&Label2, &Label3, &Label4};
-    // From no lit choice, Down lights the first and Up the last; past either end it goes round.
+    // From the lit choice, whatever lit it; from none, Down lights the first and Up the last; past either end
+    // it goes round.
     int n = litChoice(*this);
     if (n == 0) n = step > 0 ? 0 : 4;
     for (int tries = 0; tries < 3; ++tries) {
@@ -77,7 +75,6 @@ void frmTextLoad::moveChoiceLight(int step) {
         if (n > 3) n = 1;
         if (labels[n - 1]->enabled()) {
             lightChoice(*this, n);
-            ChoiceKeySnum = Snum;
             return;
         }
     }

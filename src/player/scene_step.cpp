@@ -121,6 +121,7 @@ void frmTextLoad::NextScene() {
         fitChoicesToText(*this);
         extras_.shown(shown);
         ChoiceWait = -1;
+        ChoiceLitSinceShown = false;
     } else {
         hideChoices(*this);
     }

@@ -27,6 +27,7 @@ constexpr int32_t kCharPosCap = std::numeric_limits<int16_t>::max();
 
 // Every highlight handler sets all three choices, always in this order.
 void colourChoices(frmTextLoad& form, platform::Pixel first, platform::Pixel second, platform::Pixel third) {
+    if (form.ChoiceWait == -1) form.ChoiceLitSinceShown = true;
     form.Label2.setForeColor(first);
     form.Label3.setForeColor(second);
     form.Label4.setForeColor(third);

@@ -83,8 +83,9 @@ public:
     int16_t SceneMax = 0;
     // Kept by Form_KeyDown between its calls.
     int16_t KeyBusy = 0;
-    // The Snum whose choices Up or Down lit; Enter chooses the lit choice only then (-1: none lit by key).
-    int16_t ChoiceKeySnum = -1;
+    // A key or the pointer has lit a choice (or moved the light off them) since the choices on screen
+    // appeared; only then does Enter take the lit one, so an Enter held to read on never picks an answer.
+    bool ChoiceLitSinceShown = false;
     // The position of the character Timer1 types next. CharPos follows it up to 32767 and holds there while a
     // longer text is typed; a CharPos set elsewhere (1 to start a line) moves it there at the next tick.
     int32_t TypingPos = 0;

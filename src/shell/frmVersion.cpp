@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/window/host.h"
+#include "platform/text/text_codec.h"
 #include "player/shown_text.h"
 #include "shell/assets.h"
 
@@ -13,6 +15,9 @@ using platform::FontSpec;
 using platform::rgb;
 
 namespace {
+#ifndef MORVANE_VERSION
+#define MORVANE_VERSION "unknown"
+#endif
 int px(int twips) { return twips / 15; }
 void placeTwips(platform::Control& c, int left, int top, int width, int height) {
     c.setBounds(px(left), px(top), px(width), px(height));
@@ -28,7 +33,8 @@ frmVersion::frmVersion(platform::Host& host, const extras::Translation* translat
     Form.maxButton = false;
     Form.keyPreview = false;
     for (platform::Control* c :
-         std::initializer_list<platform::Control*>{&Command1, &Label3, &Label2, &Image1, &Label1})
+         std::initializer_list<platform::Control*>{&Command1, &Label3, &Label2, &Image1, &Label1, &versionLabel,
+                                                   &licenceLabel})
         Form.addChild(*c);
 
     placeTwips(Command1, 3360, 1920, 1215, 375);
@@ -61,6 +67,19 @@ frmVersion::frmVersion(platform::Host& host, const extras::Translation* translat
     Label1.setFont(Label2.font());
     Label1.wordWrap = false;
 
+    // The player's own lines, left of the OK button under the picture, as the other labels are drawn: transparent,
+    // in the window's text colour and the original's face.
+    const FontSpec small{u"ＭＳ Ｐゴシック", 9, false, false, 128};
+    int top = 1890;
+    for (auto [label, text] : {std::pair{&versionLabel, playerVersionText()}, std::pair{&licenceLabel, playerLicenceText()}}) {
+        placeTwips(*label, 120, top, 3150, 195);
+        label->setCaption(text);
+        label->setForeColor(platform::SystemColor::WindowText);
+        label->setFont(small);
+        label->wordWrap = false;
+        top += 195;
+    }
+
     // Mended: the designed 2400-twip height leaves the OK button, the only way out, below the client
     // area of a window with a caption; the window is made just tall enough to show it whole.
     int neededClient = Command1.top() + Command1.height() + 8;
@@ -68,6 +87,9 @@ frmVersion::frmVersion(platform::Host& host, const extras::Translation* translat
     Form.setTwipsSize(4770, outerPx * 15);
     translateAboutTexts(*this, translation);
 }
+
+std::u16string playerVersionText() { return u"Linux player " + platform::fromUtf8(MORVANE_VERSION); }
+std::u16string playerLicenceText() { return u"MIT; as packaged, GPL-3.0-or-later"; }
 
 void frmVersion::Command1_Click() { host_.unloadForm(Form); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The about box: a second window shown modally, closed only by its OK button.
 
+#include <string>
+
 #include "platform/window/controls.h"
 
 namespace platform {
@@ -11,6 +13,10 @@ class Translation;
 }
 
 namespace morvane {
+
+// The player's version and licence as the about box shows them.
+std::u16string playerVersionText();
+std::u16string playerLicenceText();
 
 class frmVersion {
 public:
@@ -24,6 +30,9 @@ public:
     platform::Label Label2{"Label2"};
     platform::ImageBox Image1{"Image1"};
     platform::Label Label1{"Label1"};
+    // Ours, beneath the original's: the player's version and its licence.
+    platform::Label versionLabel{"versionLabel"};
+    platform::Label licenceLabel{"licenceLabel"};
 
     void Command1_Click();
 
