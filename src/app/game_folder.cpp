@@ -4,8 +4,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/files/files.h"
 #include "platform/files/xdg.h"
@@ -39,6 +42,38 @@ bool holdsScenario(const std::string& dir) {
     }
     ::closedir(d);
     return found;
+}
+
+std::optional<std::string> gameFolderAt(const std::string& given, bool mayBeFile, std::string* problem) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(given, ec);
+    // Mended: a file, a loop of links or a folder that cannot be searched were all said not to exist.
+    struct stat st {};
+    std::string kind;
+    if (ec) kind = "cannot be read: " + ec.message();
+    else if (::stat(dir.c_str(), &st) != 0)
+        kind = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+               : errno == ELOOP                    ? "is a loop of symbolic links"
+                                                   : std::string("cannot be read: ") + std::strerror(errno);
+    else if (S_ISREG(st.st_mode) && mayBeFile)
+        dir = dir.parent_path();  // a file opened with the player stands for the game it is part of
+    else if (!S_ISDIR(st.st_mode))
+        kind = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
+    if (!kind.empty()) {
+        if (problem) *problem = "the game folder \"" + given + "\" " + kind + "; give --game the folder that holds 3RD.SCN";
+        return std::nullopt;
+    }
+    std::string folder = dir.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // Mended: any folder was taken, and an empty one got a blank window and empty game files.
+    if (!holdsScenario(folder)) {
+        if (problem)
+            *problem = "the folder \"" + (S_ISDIR(st.st_mode) ? given : folder) +
+                       "\" holds no game: a game folder holds the compiled scenario 3RD.SCN (or the text script "
+                       "3rd.scn) beside its pictures and music";
+        return std::nullopt;
+    }
+    return folder;
 }
 
 std::string bundledDemoFolder(const std::string& programFolder, bool* installed) {

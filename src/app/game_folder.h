@@ -14,6 +14,11 @@ struct GameChoice {
 // True when dir holds a file named 3RD.SCN in any case (the compiled scenario, or the text script 3rd.scn).
 bool holdsScenario(const std::string& dir);
 
+// A game folder given (--game, DIR|FILE, the settings' game, the folder chooser's answer; with mayBeFile a file
+// stands for its folder): absolute and plain, without a closing separator; nullopt, with the message that says
+// why it is no game folder in *problem, when it is none.
+std::optional<std::string> gameFolderAt(const std::string& given, bool mayBeFile, std::string* problem);
+
 // The folder of the demo game that comes with the program, found from the program's own folder so that a
 // moved or unpacked install finds it too; empty when there is none. *installed tells the installed demo from
 // the one generated in a build tree.

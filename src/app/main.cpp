@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/game_folder.h"
+#include "app/game_switch.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/settings_file.h"
@@ -63,7 +64,8 @@ morvane::GamePaths gamePaths(const std::string& folder, const std::string& progr
     return paths;
 }
 
-int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, StartupClock& clock) {
+int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, StartupClock& clock,
+              morvane::GameSwitch& gameSwitch) {
     platform::SdlHostOptions hostOptions;
     hostOptions.scale = options.scale.value_or(0);
     hostOptions.mute = options.mute.value_or(false);
@@ -83,6 +85,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     clock.mark("display");
     extras::useScreenshotKey(host);
     morvane::frmTextLoad form(host, paths);
+    morvane::offerGameSwitch(form, gameSwitch);
     clock.mark("controls");
     if (!morvane::useTranslation(form, options, platform::programFolder())) return 2;
     form.Form_Load();
@@ -108,35 +111,9 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
 // Enters the game folder `given` names (a folder, or when mayBeFile also a file in one) and returns it, absolute;
 // nullopt, with why in problem, when it is no game folder.
 std::optional<std::string> enterGameFolder(const std::string& given, bool mayBeFile, std::string& problem) {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::absolute(given, ec);
-    // Mended: a file, a loop of links or a folder that cannot be searched were all said not to exist.
-    struct stat st {};
-    std::string kind;
-    if (ec) kind = "cannot be read: " + ec.message();
-    else if (::stat(dir.c_str(), &st) != 0)
-        kind = errno == ENOENT || errno == ENOTDIR ? "does not exist"
-               : errno == ELOOP                    ? "is a loop of symbolic links"
-                                                   : std::string("cannot be read: ") + std::strerror(errno);
-    else if (S_ISREG(st.st_mode) && mayBeFile)
-        dir = dir.parent_path();  // a file opened with the player stands for the game it is part of
-    else if (!S_ISDIR(st.st_mode))
-        kind = "is " + platform::fileKindText(st.st_mode) + ", not a folder";
-    if (!kind.empty()) {
-        problem = "the game folder \"" + given + "\" " + kind + "; give --game the folder that holds 3RD.SCN";
-        return std::nullopt;
-    }
-    std::string folder = dir.lexically_normal().string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    // Mended: any folder was taken, and an empty one got a blank window and empty game files.
-    if (!morvane::holdsScenario(folder)) {
-        problem = "the folder \"" + (S_ISDIR(st.st_mode) ? given : folder) +
-                  "\" holds no game: a game folder holds the compiled scenario 3RD.SCN (or the text script 3rd.scn) "
-                  "beside its pictures and music";
-        return std::nullopt;
-    }
-    if (chdir(folder.c_str()) != 0) {
-        problem = "cannot enter the game folder \"" + folder + "\": " + std::strerror(errno);
+    std::optional<std::string> folder = morvane::gameFolderAt(given, mayBeFile, &problem);
+    if (folder && chdir(folder->c_str()) != 0) {
+        problem = "cannot enter the game folder \"" + *folder + "\": " + std::strerror(errno);
         return std::nullopt;
     }
     return folder;
@@ -154,6 +131,10 @@ int main(int argc, char** argv) {
         std::fputs(morvane::usageText().c_str(), stderr);
         return 2;
     }
+    // What the command line said, and where it was said: a switch to another game starts the program again so.
+    const morvane::Options commandLine = *options;
+    std::error_code startError;
+    const std::string startFolder = std::filesystem::current_path(startError).string();
     if (options->help.value_or(false)) {
         std::fputs(morvane::usageText().c_str(), stdout);
         return 0;
@@ -213,6 +194,9 @@ int main(int argc, char** argv) {
     }
     platform::setProgramFolder(*folder);
     morvane::GamePaths paths = gamePaths(platform::programFolder(), programFolder);
-    if (headless) return morvane::runHeadless(*options, paths);
-    return runWindow(*options, paths, clock);
+    morvane::GameSwitch gameSwitch;
+    const int status = headless ? morvane::runHeadless(*options, paths, &gameSwitch)
+                                : runWindow(*options, paths, clock, gameSwitch);
+    if (!gameSwitch.folder.empty()) return morvane::restartWith(gameSwitch, commandLine, startFolder);
+    return status;
 }

@@ -2,7 +2,7 @@
 // tests and for authors who want to play a game without a screen.
 //
 // Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|1..4|up|down|f12 | choose 1|2|3 |
-//           menu exit|web|about |
+//           menu exit|web|about|open |
 //           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
 // Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
 // Output:   state (one JSON line) | media (the media commands since the last one, a JSON array) | shot FILE.png
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +31,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/game_switch.h"
 #include "app/start_options.h"
 #include "app/translation_option.h"
 #include "extras/screenshot.h"
@@ -144,7 +147,7 @@ bool matches(const Field& field, std::string_view want) {
 
 const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait", "FadeMode", "FadeStep",
                                   "TitlePhase", "EndingPhase", "OpeningFrame", "CreditNo", "instant",
-                                  "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5", "lit",
+                                  "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5", "lit", "note", "game",
                                   "typed", "Flags", "left", "top", "width", "height", "time"};
 
 class ScriptRunner {
@@ -264,8 +267,23 @@ private:
             host_.chooseMenu(form_.html);
         else if (l.w[1] == "about")
             host_.chooseMenu(form_.mnuVer);
+        else if (l.w[1] == "open")
+            openGameFolder();
         else
-            bad("unknown menu command \"" + l.w[1] + "\" (exit, web or about)");
+            bad("unknown menu command \"" + l.w[1] + "\" (exit, web, about or open)");
+    }
+
+    // "Open a game folder…": the desktop's chooser answers in its own time (real time, not the game's); the
+    // answer is taken as the window takes it.
+    void openGameFolder() {
+        host_.chooseMenu(form_.mnuOpenGame);
+        const auto start = std::chrono::steady_clock::now();
+        while (host_.choosingFolder()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+                bad("the folder chooser gave no answer within 60 seconds");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            host_.loop().runOnce();  // the answer, once it came: the virtual clock stands still meanwhile
+        }
     }
 
     void answer(const Line& l) {
@@ -428,6 +446,8 @@ private:
         if (key == "Label4") return string(f.Label4.caption());
         if (key == "Label5") return string(f.Label5.caption());
         if (key == "lit") return number(litChoice(f));
+        if (key == "game") return string(platform::fromPathBytes(platform::programFolder()));
+        if (key == "note") return string(std::u16string(host_.notes().current(host_.nowMs())));
         if (key == "typed") return string(textWindowBlank() ? std::u16string{} : typed_);
         if (key == "Flags") {
             std::string json = "{";
@@ -467,7 +487,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::commands() {
         {"key", 1, 1, "key enter|space|esc|a", false, &ScriptRunner::key},
         {"choose", 1, 1, "choose 1|2|3", false, &ScriptRunner::choose},
         {"until", 1, kAny, "until idle [MS] | until KEY VALUE [MS]", false, &ScriptRunner::until},
-        {"menu", 1, 1, "menu exit|web|about", false, &ScriptRunner::menu},
+        {"menu", 1, 1, "menu exit|web|about|open", false, &ScriptRunner::menu},
         {"answer", 1, 1, "answer cancel|retry|continue|ok", false, &ScriptRunner::answer},
         {"state", 0, 0, "state", true, &ScriptRunner::printState},
         {"media", 0, 0, "media", true, &ScriptRunner::printMedia},
@@ -495,7 +515,7 @@ std::string launchPath(const Options& options, const std::string& path) {
 
 }  // namespace
 
-int runHeadless(const Options& options, const GamePaths& paths) {
+int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* gameSwitch) {
     std::istringstream file;
     std::istream* in = &std::cin;
     const std::string runFile = options.runFile.value_or("-");
@@ -520,6 +540,7 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(0)));
     extras::useScreenshotKey(host);
     frmTextLoad form(host, paths);
+    if (gameSwitch) offerGameSwitch(form, *gameSwitch);
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
@@ -537,7 +558,9 @@ int runHeadless(const Options& options, const GamePaths& paths) {
     }
 
     std::string line;
-    for (int number = 1; result == 0 && std::getline(*in, line); ++number) {
+    // A switch to another game ends this run where it was asked for.
+    auto switching = [gameSwitch] { return gameSwitch && !gameSwitch->folder.empty(); };
+    for (int number = 1; result == 0 && !switching() && std::getline(*in, line); ++number) {
         const std::string_view text = trim(withoutComment(line));
         if (text.empty()) continue;
         try {
@@ -551,6 +574,7 @@ int runHeadless(const Options& options, const GamePaths& paths) {
         }
         runner.collectMedia();
     }
+    if (switching()) return result;
     if (!runner.ended()) {
         try {
             runner.closeWindow();

@@ -8,8 +8,10 @@
 namespace morvane {
 
 struct GamePaths;
+struct GameSwitch;
 
-// Returns the process exit code: 0 when the script ran to its end (or exited), 2 on a bad line.
-int runHeadless(const Options& options, const GamePaths& paths);
+// Returns the process exit code: 0 when the script ran to its end (or exited), 2 on a bad line. With
+// gameSwitch, "menu open" may switch games: the script stops there and gameSwitch names the folder.
+int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* gameSwitch = nullptr);
 
 }  // namespace morvane

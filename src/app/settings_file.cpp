@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,68 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace
+
+bool rememberSetting(const std::string& path, const std::string& key, const std::string& value, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (value.find_first_of("\n\r") != std::string::npos) return fail("a line break cannot be kept in " + path);
+    // A settings file that is a link (kept with the user's other dotfiles) stays one: its target is replaced.
+    const std::string& target = path;
+    std::string text;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        platform::FileError readError;
+        auto bytes = platform::readFile(target, kSettingsCap, &readError);
+        if (!bytes) return fail(readError.text);
+        text.assign(bytes->begin(), bytes->end());
+    } else {
+        const size_t slash = target.rfind('/');
+        std::string why;
+        if (slash != std::string::npos && slash > 0 && !platform::makeFolders(target.substr(0, slash), &why))
+            return fail(why);
+    }
+    // The key's lines before any [section] say the new value; without one it goes before the first section.
+    const std::string line = key + " = " + value;
+    std::vector<int> keyLines;
+    for (const platform::IniEntry& e : platform::parseIni(text).entries)
+        if (e.section.empty() && e.key == key) keyLines.push_back(e.line);
+    std::string out;
+    bool written = false;
+    int number = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string_view row(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        ++number;
+        const bool isKeyLine = std::find(keyLines.begin(), keyLines.end(), number) != keyLines.end();
+        if (!written && (isKeyLine || trimmed(row).starts_with("["))) {
+            out += line + "\n";
+            written = true;
+            if (isKeyLine) continue;
+        } else if (isKeyLine) {
+            continue;
+        }
+        out += row;
+        out += '\n';
+    }
+    if (!written) out += line + "\n";
+    // Read back as the player will read it: a value the INI rules would cut (" ;" starts a comment) is refused.
+    bool same = false;
+    for (const platform::IniEntry& e : platform::parseIni(out).entries)
+        if (e.section.empty() && e.key == key) same = e.value == value;
+    if (!same) return fail("the value \"" + value + "\" would not read back the same from " + path);
+    return platform::replaceFileAtomically(target, std::vector<uint8_t>(out.begin(), out.end()), error);
+}
 
 std::string settingsPath(std::string* note) {
     std::string config = platform::xdgConfigHome(note);

@@ -17,4 +17,9 @@ std::string settingsPath(std::string* note);
 // unknown line) is said once, naming the file and line, and what cannot be read is left at its default.
 void applySettingsFile(const std::string& path, Options& options);
 
+// Sets key = value in the file at path, every other line as it was (a missing file, and its folders, are made).
+// The file is replaced whole, so it is never left half written. False, with why in *error, when it cannot be
+// written or would not read back the same value.
+bool rememberSetting(const std::string& path, const std::string& key, const std::string& value, std::string* error);
+
 }  // namespace morvane

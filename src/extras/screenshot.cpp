@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/picture/picture.h"
 #include "platform/surface/surface.h"
 #include "platform/files/xdg.h"
+#include "platform/text/text_codec.h"
 #include "platform/diagnostics.h"
 #include "platform/window/host.h"
 
@@ -59,14 +62,29 @@ std::string saveScreenshot(const Surface& picture, const std::string& folder, st
     return {};
 }
 
+namespace {
+// A path under the home folder as the shell writes it, short enough for a note.
+std::string homeAsTilde(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return path;
+    std::string prefix = home;
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 && path[prefix.size()] == '/')
+        return "~" + path.substr(prefix.size());
+    return path;
+}
+}  // namespace
+
 void takeScreenshot(platform::Host& host) {
     const Surface picture = host.windowPicture();
     std::string error;
     const std::string path = saveScreenshot(picture, screenshotFolder(), &error);
     if (path.empty()) {
         platform::diagnostic("no screenshot: " + error);
+        host.showNote(u"No screenshot: " + platform::fromUtf8(error));
         return;
     }
+    host.showNote(u"Screenshot saved: " + platform::fromPathBytes(homeAsTilde(path)));
     std::printf("screenshot: %s\n", path.c_str());
     std::fflush(stdout);
 }

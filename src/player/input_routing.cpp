@@ -3,6 +3,7 @@
 // show, the digits 1 to 3 choose and Up and Down light one for Enter to take: keys that did nothing there.
 
 #include "platform/window/event_loop.h"
+#include "platform/window/host.h"
 #include "player/choice_keys.h"
 #include "shell/frmTextLoad.h"
 
@@ -41,6 +42,8 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
         break;
     case platform::KeyEscape:
         mnuTxtSpeed_Click();
+        // The switch shows no change of its own while nothing is typed: say which mode it is now.
+        host().showNote(mnuTxtSpeed.checked ? u"whole text" : u"typed text");
         break;
     case platform::Key1:
     case platform::Key2:

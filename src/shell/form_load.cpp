@@ -72,7 +72,7 @@ void frmTextLoad::createControls() {
     Form.icon = std::make_shared<const platform::Surface>(windowIcon());
     Form.choiceCursor = std::make_shared<const platform::Surface>(choiceCursor());
     Form.menus = {&morvane, &settei, &mnuHelp};
-    morvane.items = {&mnuExit};
+    morvane.items = {&mnuExit, &mnuOpenLine, &mnuOpenGame};
     settei.items = {&mnuTxtSpeed};
     settei.visible = false;
     mnuHelp.items = {&html, &h, &mnuVer};
@@ -177,6 +177,7 @@ void frmTextLoad::connectHandlers() {
     Timer4.idleWhen = [this] { return CharPos != -1 && !Label1.visible(); };
 
     mnuExit.onClick = [this] { mnuExit_Click(); };
+    mnuOpenGame.onClick = [this] { mnuOpenGame_Click(); };
     mnuTxtSpeed.onClick = [this] { mnuTxtSpeed_Click(); };
     html.onClick = [this] { html_Click(); };
     mnuVer.onClick = [this] { mnuVer_Click(); };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace platform {
 class Host;
+struct FolderChoice;
 }
 
 namespace morvane {
@@ -124,6 +126,9 @@ public:
 
     platform::Menu morvane{"morvane", u"Morvane"};
     platform::MenuItem mnuExit{"mnuExit", u"終了(&X)"};
+    // Ours, after the original's items: playing another game folder.
+    platform::MenuItem mnuOpenLine{"mnuOpenLine", u"-"};
+    platform::MenuItem mnuOpenGame{"mnuOpenGame", u"&Open a game folder…"};
     platform::Menu settei{"settei", u"環境"};
     platform::MenuItem mnuTxtSpeed{"mnuTxtSpeed", u"一文字表示"};
     platform::Menu mnuHelp{"mnuHelp", u"ﾍﾙﾌﾟ(&H)"};
@@ -212,6 +217,14 @@ public:
     void ResetGame();
     void StartEnding();
     void Timer5_Timer();
+
+    // ---- Another game (shell/open_game.cpp) ----
+    // Asks the desktop for a game folder; the game goes on while it asks.
+    void mnuOpenGame_Click();
+    // What the desktop answered: a folder that holds a game ends this one (flags saved) for the switch.
+    void GameFolderChosen(const platform::FolderChoice& choice);
+    // Set by the program: takes a chosen folder for the switch, or says why it holds no game (empty: taken).
+    std::function<std::string(const std::string& folder)> gameChosen;
 
     // ---- Menus, exit and about box (shell/menus.cpp) ----
     void mnuExit_Click();

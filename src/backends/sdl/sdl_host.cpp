@@ -137,6 +137,10 @@ struct SdlHost::Impl {
     uint64_t shownChange = std::numeric_limits<uint64_t>::max();
     uint64_t shownSurface = 0, shownMenu = 0;
     Compositor compositor;  // draws again only what changed on the main window
+    // The note over the main window: its picture, where it was last drawn, and which note that was.
+    Surface noteImage;
+    Rect noteRect;
+    uint64_t shownNoteCount = 0;
     bool menuCapture = false;  // the menu took a press, so the release is its too
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
@@ -203,6 +207,8 @@ struct SdlHost::Impl {
     void handleModal(Modal& m, const SDL_Event& ev);
     void handleBox(const SDL_Event& ev);
     void present();
+    // Pushes the main window with the note over it, if one is up (frameRedrawn: the frame was drawn on).
+    void pushWithNote(bool frameRedrawn);
     void waitUntil(uint64_t due);
 
     // Shows a window made hidden where a window manager frames it: its hints first, then its frame centred
@@ -489,6 +495,33 @@ void SdlHost::Impl::handleBox(const SDL_Event& ev) {
     if (answer > 0) box->answer = answer;
 }
 
+void SdlHost::Impl::pushWithNote(bool frameRedrawn) {
+    Surface& frame = window->frame;
+    const std::u16string_view text = menu && menu->isOpen() ? std::u16string_view() : host.notes().current(host.nowMs());
+    const bool noteChanged = host.notes().count() != shownNoteCount || text.empty() != noteRect.empty();
+    // The note that went, or the one another took the place of: the frame beneath it was never drawn on.
+    if (noteChanged && !noteRect.empty()) window->frameChanged(noteRect);
+    if (text.empty()) {
+        noteRect = Rect{};
+        window->push();
+        return;
+    }
+    if (noteChanged) noteImage = drawNote(text, frame.width() - 2 * kNoteMargin);
+    shownNoteCount = host.notes().count();
+    noteRect = Rect{frame.width() - kNoteMargin - noteImage.width(), menuHeight + kNoteMargin, noteImage.width(),
+                    noteImage.height()};
+    if (!noteChanged && !frameRedrawn) return window->push();
+    // Drawn over the frame for this push only, then the frame's own pixels are put back: the screenshot and
+    // the compositor's next round see the window without it.
+    Surface beneath(noteRect.w, noteRect.h);
+    for (int y = 0; y < noteRect.h; ++y)
+        for (int x = 0; x < noteRect.w; ++x) beneath.row(y)[x] = frame.at(noteRect.x + x, noteRect.y + y);
+    putNote(frame, noteImage, noteRect.x, noteRect.y);
+    window->frameChanged(noteRect);
+    window->push();
+    frame.draw(beneath, noteRect.x, noteRect.y);
+}
+
 void SdlHost::Impl::present() {
     if (window && main) {
         const bool formChanged = main->changeCount != shownChange || main->surfaceVersion() != shownSurface;
@@ -509,7 +542,7 @@ void SdlHost::Impl::present() {
             }
             pumpSoon = true;  // pushing the picture reads replies, and with them perhaps events
         }
-        window->push();
+        pushWithNote(formChanged || menuChanged);
     }
     for (auto& m : modals) {
         if (m->form->changeCount != m->shownChange || m->form->surfaceVersion() != m->shownSurface) {
@@ -712,6 +745,10 @@ void SdlHost::pump() {
 
 void SdlHost::present() { impl_->present(); }
 
+std::string SdlHost::portalParentWindow() const {
+    return impl_->window ? sdl::portalWindowName(impl_->window->window()) : std::string();
+}
+
 Surface SdlHost::windowPicture() {
     if (!impl_->window) return Host::windowPicture();
     impl_->present();  // the picture as of this moment, not as of the last round
@@ -723,7 +760,8 @@ void SdlHost::waitForWork() {
         End(1);
     }
     if (loop_.hasPending()) return;
-    impl_->waitUntil(loop_.nextDue());
+    // A note going counts as a timer: the window is drawn again without it.
+    impl_->waitUntil(std::min(loop_.nextDue(), notes().goesAt(nowMs())));
 }
 
 void SdlHost::Impl::waitUntil(uint64_t due) {

@@ -41,6 +41,7 @@ public:
     void setClipboardText(const std::string& utf8) override;
     // The menu bar and the client as the window shows them, before any scaling.
     Surface windowPicture() override;
+    std::string portalParentWindow() const override;
 
     // The whole-pixel factor in use for windowed display.
     int scale() const;

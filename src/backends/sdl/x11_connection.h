@@ -3,12 +3,16 @@
 // can sleep until the display has something for it instead of asking it on every timer tick, and what
 // happens when the connection to the display is lost.
 
+#include <string>
+
 struct SDL_Window;
 
 namespace platform::sdl {
 
 // -1 when the window is not on X11.
 int x11ConnectionFd(SDL_Window* window);
+// The window as the desktop's portals name a parent window: "x11:" and its X id in hex; empty elsewhere.
+std::string portalWindowName(SDL_Window* window);
 // Whether the descriptor has data to read within timeoutMs (0: just look).
 bool waitReadable(int fd, int timeoutMs);
 // Sleeps until the X connection has data, wakeFd is written to (its data is read away), a signal arrives, or

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
@@ -14,8 +16,46 @@
 
 namespace platform {
 
-Host::Host() : loop_(*this) {}
-Host::~Host() = default;
+struct Host::FolderQuestion {
+    std::mutex mutex;
+    bool open = false;
+    bool hostGone = false;
+};
+
+Host::Host() : loop_(*this), folderQuestion_(std::make_shared<FolderQuestion>()) {}
+
+Host::~Host() {
+    std::lock_guard<std::mutex> lock(folderQuestion_->mutex);
+    folderQuestion_->hostGone = true;
+}
+
+bool Host::choosingFolder() const {
+    std::lock_guard<std::mutex> lock(folderQuestion_->mutex);
+    return folderQuestion_->open;
+}
+
+bool Host::chooseFolder(const std::string& title, std::function<void(const FolderChoice&)> done) {
+    {
+        std::lock_guard<std::mutex> lock(folderQuestion_->mutex);
+        if (folderQuestion_->open) return false;
+        folderQuestion_->open = true;
+    }
+    // The desktop's dialog may stay open for as long as the player likes; the game goes on meanwhile. The
+    // thread is not waited for: a program that ends with the dialog open just leaves it.
+    std::thread([question = folderQuestion_, title, parent = portalParentWindow(), done = std::move(done), this] {
+        FolderChoice choice = askForFolder(title, parent);
+        std::lock_guard<std::mutex> lock(question->mutex);
+        if (question->hostGone) return;
+        loop_.postTask([question, choice = std::move(choice), done] {
+            {
+                std::lock_guard<std::mutex> lock(question->mutex);
+                question->open = false;
+            }
+            done(choice);
+        });
+    }).detach();
+    return true;
+}
 
 void Host::End(int code) { throw ProgramEnd{code}; }
 

@@ -10,6 +10,8 @@
 
 #include "platform/window/controls.h"
 #include "platform/window/event_loop.h"
+#include "platform/window/folder_chooser.h"
+#include "platform/window/notes.h"
 
 namespace platform {
 
@@ -61,6 +63,17 @@ public:
     // What the main window shows, for the screenshot key: by default the main form's client area.
     virtual Surface windowPicture();
 
+    // Asks the desktop for a folder without holding up the game: done runs on the user-interface thread with
+    // the answer. False (and done never runs) while an earlier question is still open.
+    bool chooseFolder(const std::string& title, std::function<void(const FolderChoice&)> done);
+    bool choosingFolder() const;
+    // The main window as the desktop's portal names a parent window ("x11:XID"), or empty.
+    virtual std::string portalParentWindow() const { return {}; }
+
+    // A short note over the window for a while (the host draws it; no surface of the game holds it).
+    void showNote(std::u16string text, uint64_t lifeMs = Notes::kShownMs) { notes_.show(std::move(text), nowMs(), lifeMs); }
+    const Notes& notes() const { return notes_; }
+
     // Ends the program at once: no further events or handlers run.
     [[noreturn]] void End(int code = 0);
 
@@ -77,6 +90,10 @@ public:
 protected:
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
+    Notes notes_;
+    // Shared with a folder question's thread: whether it is still open, and whether the host still is.
+    struct FolderQuestion;
+    std::shared_ptr<FolderQuestion> folderQuestion_;
 };
 
 }  // namespace platform
