@@ -11,6 +11,7 @@ constexpr KeyBinding kKeys[] = {
     {"1, 2 or 3", "take that choice while choices show (the keypad's too)"},
     {"Up and Down", "light a choice while choices show; Enter takes the lit one"},
     {"Alt+Enter", "full screen, or the window again"},
+    {"Ctrl and + or -", "the window a whole factor larger or smaller"},
     {"F12 or Alt+S", "a screenshot (PNG) in the pictures folder's Morvane folder"},
     {"F10, Alt+letter", "open the menus (the letter underlined); arrows, Enter and Esc in them"},
     {"Alt+F4", "close the game, as the window's close button does"},

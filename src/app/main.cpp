@@ -21,6 +21,7 @@
 #include "app/runner.h"
 #include "app/settings_file.h"
 #include "app/start_options.h"
+#include "app/state_file.h"
 #include "app/translation_option.h"
 #include "extras/screenshot.h"
 #include "platform/diagnostics.h"
@@ -73,6 +74,9 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
     hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
     hostOptions.fullscreen = options.fullscreen.value_or(false);
+    hostOptions.onViewChanged = [path = morvane::statePath()](bool fullscreen, int scale, bool scaleChanged) {
+        morvane::rememberWindowState(path, fullscreen, scale, scaleChanged);
+    };
     // The opening's first picture is decoded while SDL connects to the display (it would otherwise be read when
     // the opening's timer first shows it).
     std::jthread readAhead;
@@ -155,6 +159,8 @@ int main(int argc, char** argv) {
         if (!note.empty()) platform::diagnostic(settings.empty() ? note + "; no settings file is read" : note);
         morvane::applySettingsFile(settings, *options);
     }
+    // Then what the player last chose for the window.
+    if (!headless) morvane::applyStateFile(morvane::statePath(), *options);
     // Paths on the command line are the caller's, relative to where it stood, not to the game folder.
     for (std::optional<std::string>* path : {&options->runFile, &options->audioOut, &options->soundfont}) {
         if (*path && **path != "-") **path = std::filesystem::absolute(**path).string();

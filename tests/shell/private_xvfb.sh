@@ -1,12 +1,12 @@
-# Sourced by the window tests: start_private_xvfb DIR starts an Xvfb of its own, sets xvfb_pid and exports
+# Sourced by the window tests: start_private_xvfb DIR [WxHxD] starts an Xvfb of its own, sets xvfb_pid and exports
 # DISPLAY; it returns 1 (with the server's log on standard output) when none starts. Xvfb picks a free
 # display itself and writes its number once it accepts clients, so tests starting servers at the same
 # time never share one, and none connects to a server still starting. -noreset: by default the server
 # resets when its last client leaves, and a program started in those moments cannot open the display.
 start_private_xvfb() {
-    local dir=$1
+    local dir=$1 screen=${2:-1024x768x24}
     exec 3>"$dir/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "$screen" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do

@@ -373,6 +373,22 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
             if (!ev.key.repeat) {
                 if (menu) menu->close();
                 window->setFullscreen(!window->fullscreen());
+                if (options.onViewChanged) options.onViewChanged(window->fullscreen(), window->windowedScale(), false);
+            }
+            return;
+        }
+        const bool ctrl = (ks.mod & KMOD_CTRL) != 0;
+        const bool larger = ks.sym == SDLK_PLUS || ks.sym == SDLK_EQUALS || ks.sym == SDLK_KP_PLUS;
+        const bool smaller = ks.sym == SDLK_MINUS || ks.sym == SDLK_KP_MINUS;
+        if (ctrl && (larger || smaller)) {
+            // The window one whole factor larger or smaller, as long as the larger one fits the screen.
+            const int fw = window->frame.width(), fh = window->frame.height();
+            const int now = window->windowedScale();
+            const int wanted = larger ? std::min(now + 1, std::max(autoScale(fw, fh), now)) : std::max(now - 1, 1);
+            if (!ev.key.repeat && wanted != now && !window->fullscreen()) {
+                window->setWindowedScale(wanted);
+                scale = wanted;
+                if (options.onViewChanged) options.onViewChanged(false, wanted, true);
             }
             return;
         }

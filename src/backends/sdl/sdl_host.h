@@ -2,6 +2,7 @@
 // The real window: SDL video in software through the window surface, the menu bar drawn by us, whole-pixel
 // scaling and a fullscreen toggle, our own message box and modal second windows, a real audio device.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ struct SdlHostOptions {
     int musicVolume = 100;  // 0 (silent) ... 100
     int soundVolume = 100;
     bool fullscreen = false; // start full screen (Alt+Enter still switches)
+    // Called when the player switched full screen (Alt+Enter) or changed the window's scale (Ctrl and +, -),
+    // with the state after it, so that it can be kept for the next run.
+    std::function<void(bool fullscreen, int scale, bool scaleChanged)> onViewChanged;
 };
 
 class SdlHost : public Host {

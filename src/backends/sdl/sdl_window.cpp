@@ -52,6 +52,13 @@ void SdlWindow::setFullscreen(bool on) {
     layout();
 }
 
+void SdlWindow::setWindowedScale(int scale) {
+    if (!window_ || scale < 1 || scale == windowedScale_) return;
+    windowedScale_ = scale;
+    if (!fullscreen_) SDL_SetWindowSize(window_, frame.width() * windowedScale_, frame.height() * windowedScale_);
+    layout();
+}
+
 bool SdlWindow::toFrame(int wx, int wy, int& fx, int& fy) const {
     int dx = wx - offX_, dy = wy - offY_;
     // Floor division, so points left of or above the picture stay outside it.

@@ -43,6 +43,9 @@ public:
     // Fullscreen on the desktop with black borders, at the largest whole factor that fits.
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
+    // The whole factor of the window when it is not full screen.
+    void setWindowedScale(int scale);
+    int windowedScale() const { return windowedScale_; }
     int scale() const { return scale_; }
 
     // Window pixels to frame pixels; false when the point lies on the black border.

@@ -34,6 +34,7 @@ std::string base(const char* variable, const char* fallback, std::string* note) 
 
 std::string xdgDataHome(std::string* note) { return base("XDG_DATA_HOME", ".local/share", note); }
 std::string xdgConfigHome(std::string* note) { return base("XDG_CONFIG_HOME", ".config", note); }
+std::string xdgStateHome(std::string* note) { return base("XDG_STATE_HOME", ".local/state", note); }
 
 std::string xdgPicturesDir() {
     const std::string h = home();

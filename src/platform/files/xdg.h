@@ -9,6 +9,8 @@ namespace platform {
 // as the base directory rules say, and *note then says so (empty otherwise). Empty when no home is known.
 std::string xdgDataHome(std::string* note = nullptr);
 std::string xdgConfigHome(std::string* note = nullptr);
+// $XDG_STATE_HOME, else $HOME/.local/state: what the program keeps between runs that is no setting.
+std::string xdgStateHome(std::string* note = nullptr);
 
 // The user's pictures folder as xdg-user-dir names it: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
 // ("$HOME/..." or an absolute path), else $HOME/Pictures. Empty when no home is known.
