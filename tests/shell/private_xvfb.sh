@@ -22,3 +22,15 @@ start_private_xvfb() {
     # fails at once.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 }
+
+# game_window PID: the id of the visible window of process PID once it shows (within ten seconds), on
+# standard output; returns 1 when none shows.
+game_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -19,13 +19,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 "$bin" --mute --scale 1 --game "$work/game" >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(game_window "$game_pid")
 [ -n "$window" ] || fail "no window: $(cat "$work/err.txt")"
-sleep 3  # the opening's frames and fades are over: the title waits, and the window is still
+sleep 3  # the opening's frames and fades are over: the title waits
 shot() { import -window "$window" "$work/$1.png"; [ -n "${MORVANE_NOTE_SHOTS:-}" ] && import -window root "$MORVANE_NOTE_SHOTS/$1.png"; true; }
 # The white of a note's paper in the window's top right corner, under the menu bar, where the title picture
 # (which moves: its stars and butterflies) has next to none.

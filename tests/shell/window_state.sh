@@ -26,12 +26,7 @@ window=
 start() {
     "$bin" --mute --game "$work/game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     game_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(game_window "$game_pid")
     [ -n "$window" ] || fail "no window: $(cat "$work/err.txt")"
     sleep 0.5
 }
