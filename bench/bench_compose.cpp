@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../tests/test_adapters.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/window/compositor.h"
 #include "platform/files/files.h"
@@ -51,7 +52,7 @@ bool videoUp() {
 // window host presents it, the menu bar's rows left alone.
 struct Shown {
     std::filesystem::path folder;
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     std::unique_ptr<morvane::frmTextLoad> form;
     std::unique_ptr<platform::sdl::SdlWindow> window;
     platform::Compositor compositor;
@@ -60,7 +61,6 @@ struct Shown {
     explicit Shown(int scale) {
         char pattern[] = "/tmp/morvane-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        platform::setProgramFolder(folder.string());
         form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{platform::fromUtf8(folder.string())});
         form->Form_Load();
         form->Timer3.setEnabled(false);
@@ -209,7 +209,7 @@ BENCHMARK(BM_PresentFadeStep)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosec
 
 // Composing the whole client area, as a first frame or a screenshot does.
 void BM_ComposeInGameWindow(benchmark::State& state) {
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     morvane::frmTextLoad form(host, morvane::GamePaths{u"/nonexistent"});
     form.Form_Load();
     form.CentreSceneView();
@@ -225,7 +225,7 @@ BENCHMARK(BM_ComposeInGameWindow)->Unit(benchmark::kMicrosecond);
 
 // Building the main window and running its start-up (without the window system's part).
 void BM_FormLoad(benchmark::State& state) {
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     for (auto _ : state) {
         morvane::frmTextLoad form(host, morvane::GamePaths{u"/nonexistent"});
         form.Form_Load();

@@ -17,7 +17,7 @@ using morvane::frmTextLoad;
 
 struct StartedGame {
     testing_support::TempGameDir dir;
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     frmTextLoad form{host, morvane::GamePaths{dir.folder()}};
     StartedGame() {
         form.Form_Load();

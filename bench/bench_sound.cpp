@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/test_adapters.h"
 #include "../tests/sound_test_files.h"
 #include "platform/audio/audio_system.h"
 
@@ -61,7 +62,8 @@ void BM_TenSecondsOfMusicAndEffects(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto audio = std::make_unique<platform::AudioSystem>(
-            platform::AudioOptions{platform::AudioOptions::Output::Recording, kTestSoundfont});
+            platform::AudioOptions{platform::AudioOptions::Output::Recording, kTestSoundfont},
+            testing_support::audioAdapters());
         audio->waitUntilReady();
         auto& media = audio->media();
         media.SendString("open " + folder + "\\bgm02.hmx type sequencer alias 2");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/test_adapters.h"
 #include "platform/files/files.h"
 #include "platform/window/headless_host.h"
 #include "platform/text/text_codec.h"
@@ -24,12 +25,11 @@ using Clock = std::chrono::steady_clock;
 // A started window in a scratch folder (start-up creates the flag and scenario files there).
 struct Window {
     std::filesystem::path folder;
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     std::unique_ptr<morvane::frmTextLoad> form;
     Window() {
         char pattern[] = "/tmp/morvane-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        platform::setProgramFolder(folder.string());
         form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{platform::fromUtf8(folder.string())});
         form->Form_Load();
         form->Timer3.setEnabled(false);

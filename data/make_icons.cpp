@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/adapters.h"
 #include "platform/picture/picture.h"
 #include "platform/surface/surface.h"
 #include "shell/assets.h"

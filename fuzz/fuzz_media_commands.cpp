@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "backends/adapters.h"
 #include "platform/audio/media_command.h"
 #include "platform/audio/media_control.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    platform::MediaControl media;
+    platform::MediaControl media(nullptr, platform::decodeWave);
     for (;;) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);

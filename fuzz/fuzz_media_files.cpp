@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "backends/adapters.h"
 #include "platform/audio/midi_data.h"
 #include "platform/audio/wave_data.h"
 

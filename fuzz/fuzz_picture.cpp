@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/adapters.h"
 #include "platform/picture/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    platform::Picture picture = platform::decodePicture(data, size, &why);
+    platform::Picture picture = platform::decodePicture(platform::codecs::libraryDecoders(), data, size, &why);
     if (picture) {
         if (picture->empty() ||
             picture->pixels().size() != size_t(picture->width()) * size_t(picture->height()))

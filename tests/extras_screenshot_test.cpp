@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extras/screenshot.h"
+#include "test_adapters.h"
 #include "platform/window/controls.h"
 #include "platform/window/event_loop.h"
 #include "platform/window/headless_host.h"
@@ -80,7 +81,7 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
 TEST(ScreenshotKey, F12AndAltSWriteTheWindowAndTheGameNeverSeesThem) {
     FakeHome fake;
     fake.userDirs("XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
-    HeadlessHost host;
+    HeadlessHost host{false, {}, testing_support::adapters()};
     extras::useScreenshotKey(host);
     Form form{"form"};
     form.setTwipsSize(640 * 15, 480 * 15);

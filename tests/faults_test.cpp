@@ -61,7 +61,7 @@ struct Play {
     platform::HeadlessHost host;
     frmTextLoad form;
     explicit Play(const testing_support::TempGameDir& dir, bool recordAudio = false, const std::string& soundfont = {})
-        : host(recordAudio, soundfont), form(host, morvane::GamePaths{dir.folder()}) {
+        : host(recordAudio, soundfont, testing_support::adapters()), form(host, morvane::GamePaths{dir.folder()}) {
         form.Form_Load();
     }
     void skipOpening() {
@@ -355,7 +355,7 @@ TEST(Fault, NoAudioDevice) {
             platform::AudioOptions options;
             options.output = platform::AudioOptions::Output::Device;
             options.loadLater = later;
-            platform::AudioSystem audio(options);
+            platform::AudioSystem audio(options, testing_support::audioAdapters());
             for (morvane::sound::Cue cue : {morvane::sound::Cue::LogoMusic, morvane::sound::Cue::SoundSpon,
                                             morvane::sound::Cue::CloseAllSound}) {
                 for (const std::u16string& command : morvane::sound::cueCommands(cue, dir.folder()))

@@ -4,20 +4,26 @@
 
 #include "platform/text/font.h"
 #include "platform/text/text_language.h"
+#include "test_adapters.h"
 
 using namespace platform;
 
 namespace {
 
-std::shared_ptr<Font> gothic18() { return Font::get(FontSpec{u"ＭＳ ゴシック", 18.0}); }
+// The text language the fonts are asked for in (TextLanguageFor sets it for a test).
+std::string language;
+std::shared_ptr<Font> fontOf(const FontSpec& spec) { return systemFonts().get(spec, language); }
+std::string fileOf(const std::u16string& face) { return systemFonts().fileFor(face, language); }
+
+std::shared_ptr<Font> gothic18() { return fontOf(FontSpec{u"ＭＳ ゴシック", 18.0}); }
 
 TEST(Fonts, FacesMapByName) {
-    std::string gothic = fontFileFor(u"ＭＳ ゴシック");
+    std::string gothic = fileOf(u"ＭＳ ゴシック");
     ASSERT_FALSE(gothic.empty());
-    EXPECT_EQ(fontFileFor(u"Arial"), gothic);  // anything unknown falls back to the Gothic face
-    EXPECT_NE(fontFileFor(u"ＭＳ Ｐゴシック"), gothic);
-    EXPECT_NE(fontFileFor(u"ＭＳ 明朝"), gothic);
-    EXPECT_NE(fontFileFor(u"Times New Roman"), gothic);
+    EXPECT_EQ(fileOf(u"Arial"), gothic);  // anything unknown falls back to the Gothic face
+    EXPECT_NE(fileOf(u"ＭＳ Ｐゴシック"), gothic);
+    EXPECT_NE(fileOf(u"ＭＳ 明朝"), gothic);
+    EXPECT_NE(fileOf(u"Times New Roman"), gothic);
 }
 
 TEST(Fonts, PixelSizeAtNinetySixDotsPerInch) {
@@ -25,12 +31,12 @@ TEST(Fonts, PixelSizeAtNinetySixDotsPerInch) {
         double points;
         int pixels;
     } cases[] = {{18, 24}, {15.75, 21}, {14.25, 19}, {12, 16}};
-    for (const auto& c : cases) EXPECT_EQ(Font::get(FontSpec{u"ＭＳ ゴシック", c.points})->pixelSize(), c.pixels) << c.points;
+    for (const auto& c : cases) EXPECT_EQ(fontOf(FontSpec{u"ＭＳ ゴシック", c.points})->pixelSize(), c.pixels) << c.points;
 }
 
 TEST(Fonts, SameSpecSharesOneFont) {
     EXPECT_EQ(gothic18(), gothic18());
-    EXPECT_NE(gothic18(), Font::get(FontSpec{u"ＭＳ ゴシック", 18.0, true}));
+    EXPECT_NE(gothic18(), fontOf(FontSpec{u"ＭＳ ゴシック", 18.0, true}));
 }
 
 TEST(Fonts, TextWindowFontFitsTwentyFiveFullWidthCharacters) {
@@ -114,8 +120,8 @@ bool samePixels(const Ink& a, const Ink& b) {
 
 // Sets the text language for one test, and back to the original text after it.
 struct TextLanguageFor {
-    explicit TextLanguageFor(std::string_view tag) { setTextLanguage(tag); }
-    ~TextLanguageFor() { setTextLanguage(""); }
+    explicit TextLanguageFor(std::string_view tag) { language = tag; }
+    ~TextLanguageFor() { language.clear(); }
 };
 
 // ∑ (CP932 0x8794) is not in the IPA faces, which draw their empty box for it as for a character no font has.
@@ -129,7 +135,7 @@ TEST(Fonts, GlyphTheFaceLacksComesFromAnotherFontOnTheSameBaseline) {
     EXPECT_GT(font->advance(U'∑'), 0);
 
     TextLanguageFor english("en");
-    auto own = Font::get(FontSpec{u"ＭＳ ゴシック", 18.0});
+    auto own = fontOf(FontSpec{u"ＭＳ ゴシック", 18.0});
     const Ink native = inkOf(*own, u"∑");
     const int down = font->ascent() - own->ascent();  // the IPA face's baseline below the other's
     ASSERT_EQ(sum.right - sum.left, native.right - native.left);
@@ -140,16 +146,16 @@ TEST(Fonts, GlyphTheFaceLacksComesFromAnotherFontOnTheSameBaseline) {
 }
 
 TEST(Fonts, TranslationIntoALatinScriptGetsAProportionalFace) {
-    const std::string ipaGothic = fontFileFor(u"ＭＳ ゴシック");
+    const std::string ipaGothic = fileOf(u"ＭＳ ゴシック");
     for (const char* tag : {"ja", "ja_JP.UTF-8", "zh", "ko"}) {
         TextLanguageFor language(tag);
-        EXPECT_EQ(fontFileFor(u"ＭＳ ゴシック"), ipaGothic) << tag;
-        EXPECT_EQ(Font::get(FontSpec{u"ＭＳ ゴシック", 18.0})->advance(U'i'), 12) << tag;
+        EXPECT_EQ(fileOf(u"ＭＳ ゴシック"), ipaGothic) << tag;
+        EXPECT_EQ(fontOf(FontSpec{u"ＭＳ ゴシック", 18.0})->advance(U'i'), 12) << tag;
     }
     for (const char* tag : {"en", "fr", "en_GB.UTF-8"}) {
         TextLanguageFor language(tag);
-        EXPECT_NE(fontFileFor(u"ＭＳ ゴシック"), ipaGothic) << tag;
-        auto font = Font::get(FontSpec{u"ＭＳ ゴシック", 18.0});
+        EXPECT_NE(fileOf(u"ＭＳ ゴシック"), ipaGothic) << tag;
+        auto font = fontOf(FontSpec{u"ＭＳ ゴシック", 18.0});
         EXPECT_EQ(font->pixelSize(), 24) << tag;
         EXPECT_LT(font->advance(U'i'), font->advance(U'm')) << tag;
         // Japanese left in a translation still draws, from the fallback fonts.
@@ -157,7 +163,7 @@ TEST(Fonts, TranslationIntoALatinScriptGetsAProportionalFace) {
         EXPECT_GT(kana.right - kana.left, 12) << tag;
         EXPECT_FALSE(samePixels(kana, box)) << tag;
     }
-    EXPECT_EQ(fontFileFor(u"ＭＳ ゴシック"), ipaGothic);
+    EXPECT_EQ(fileOf(u"ＭＳ ゴシック"), ipaGothic);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
+#include "test_adapters.h"
 #include "platform/picture/picture.h"
 
 using namespace platform;
@@ -69,7 +70,7 @@ struct BmpCase {
 // Decodes file and compares it with the expected size and pixels (top row first).
 void expectDecodesTo(const char* what, const Bytes& file, int width, int height, const std::vector<Pixel>& topDown) {
     std::string why;
-    Picture p = decodePicture(file.data(), file.size(), &why);
+    Picture p = decodePicture(testing_support::kLibraryDecoders, file.data(), file.size(), &why);
     ASSERT_TRUE(p) << what << ": " << why;
     ASSERT_EQ(p->width(), width) << what;
     ASSERT_EQ(p->height(), height) << what;
@@ -109,14 +110,14 @@ Bytes gif(uint8_t imageWidth) {
 
 TEST(PictureDecode, Gif) {
     Bytes good = gif(1);
-    Picture p = decodePicture(good.data(), good.size());
+    Picture p = decodePicture(testing_support::kLibraryDecoders, good.data(), good.size());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width(), 1);
     EXPECT_EQ(p->at(0, 0), W);
     // An image wider than its screen is refused before the decoder sees it.
     Bytes outside = gif(200);
     std::string why;
-    EXPECT_EQ(decodePicture(outside.data(), outside.size(), &why), nullptr);
+    EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, outside.data(), outside.size(), &why), nullptr);
     EXPECT_FALSE(why.empty());
 }
 
@@ -128,11 +129,11 @@ TEST(PictureDecode, BadInputGivesNoPictureAndAReason) {
     Bytes huge = bmp(100000, 100000, 24, 0, {}, {0, 0, 0, 0});
     for (const Bytes* bytes : {&noise, &truncated, &huge}) {
         std::string why;
-        EXPECT_EQ(decodePicture(bytes->data(), bytes->size(), &why), nullptr);
+        EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, bytes->data(), bytes->size(), &why), nullptr);
         EXPECT_FALSE(why.empty());
     }
     std::string why;
-    EXPECT_EQ(decodePicture(nullptr, 0, &why), nullptr);
+    EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, nullptr, 0, &why), nullptr);
 }
 
 // A BMP of any header the format knows: the OS/2 core header (12 bytes), the common 40-byte header (with
@@ -270,7 +271,7 @@ TEST(PictureDecode, EveryBmpHeaderAndMaskLayout) {
     for (const auto& c : headerCases()) {
         Bytes file = bmpFile(c.spec);
         std::string why;
-        Picture p = decodePicture(file.data(), file.size(), &why);
+        Picture p = decodePicture(testing_support::kLibraryDecoders, file.data(), file.size(), &why);
         if (!p || p->width() != 2 || p->height() != 2) {
             ADD_FAILURE() << c.what << ": " << (p ? "not 2 x 2" : why);
             continue;
@@ -285,7 +286,7 @@ TEST(PictureDecode, NarrowMasksSpreadOverTheWholeChannel) {
     // 5-6-5: a channel's high bits are repeated in its low ones, so that the largest value is full scale.
     Bytes file = bmpFile({40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, words16({0x8410, 0x0821, 0, 0})});
     std::string why;
-    Picture p = decodePicture(file.data(), file.size(), &why);
+    Picture p = decodePicture(testing_support::kLibraryDecoders, file.data(), file.size(), &why);
     ASSERT_TRUE(p) << why;
     EXPECT_EQ(p->at(0, 0), 0x848284u);
     EXPECT_EQ(p->at(1, 0), 0x080408u);
@@ -321,7 +322,7 @@ TEST(PictureDecode, DamagedBmpGivesNoPicture) {
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;
-        EXPECT_EQ(decodePicture(bytes.data(), bytes.size(), &why), nullptr) << what;
+        EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, bytes.data(), bytes.size(), &why), nullptr) << what;
         EXPECT_FALSE(why.empty()) << what;
     }
 }
@@ -457,7 +458,7 @@ TEST(PictureDecode, DamagedPngGivesNoPictureAndNeverHangs) {
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;
-        EXPECT_EQ(decodePicture(bytes.data(), bytes.size(), &why), nullptr) << what;
+        EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, bytes.data(), bytes.size(), &why), nullptr) << what;
         EXPECT_FALSE(why.empty()) << what;
     }
 }
@@ -583,7 +584,7 @@ TEST(PictureDecode, DamagedGifGivesNoPicture) {
     };
     for (const auto& [what, bytes] : cases) {
         std::string why;
-        EXPECT_EQ(decodePicture(bytes.data(), bytes.size(), &why), nullptr) << what;
+        EXPECT_EQ(decodePicture(testing_support::kLibraryDecoders, bytes.data(), bytes.size(), &why), nullptr) << what;
         EXPECT_FALSE(why.empty()) << what;
     }
 }
@@ -617,13 +618,13 @@ protected:
 
 TEST_F(PictureFiles, PngAndBmp24RoundTripWhateverTheExtension) {
     Surface s = sample();
-    ASSERT_TRUE(writePng(s, "Sky.QUV"));
+    ASSERT_TRUE(platform::writePng(s, "Sky.QUV"));
     ASSERT_TRUE(writeBmp24(s, "ground.quv"));
     std::string why;
-    Picture png = loadPictureFile("sky.quv", &why);  // another letter case than on disk
+    Picture png = testing_support::loadPictureFile("sky.quv", &why);  // another letter case than on disk
     ASSERT_TRUE(png) << why;
     expectSame(*png, s);
-    Picture bmp24 = loadPictureFile("GROUND.quv", &why);
+    Picture bmp24 = testing_support::loadPictureFile("GROUND.quv", &why);
     ASSERT_TRUE(bmp24) << why;
     expectSame(*bmp24, s);
 }
@@ -637,7 +638,7 @@ TEST_F(PictureFiles, Bmp4MapsToTheNearestPaletteColour) {
     s.set(1, 0, 0x1010E0);  // near blue
     s.set(2, 0, 0x202020);  // near black
     ASSERT_TRUE(writeBmp4(s, "p.bmp", palette));
-    Picture p = loadPictureFile("p.bmp");
+    Picture p = testing_support::loadPictureFile("p.bmp");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->at(0, 0), 0xFF0000u);
     EXPECT_EQ(p->at(1, 0), 0x0000FFu);
@@ -647,13 +648,13 @@ TEST_F(PictureFiles, Bmp4MapsToTheNearestPaletteColour) {
 
 TEST_F(PictureFiles, MissingOrTruncatedFileGivesNoPicture) {
     std::string why;
-    EXPECT_EQ(loadPictureFile("none.quv", &why), nullptr);
+    EXPECT_EQ(testing_support::loadPictureFile("none.quv", &why), nullptr);
     EXPECT_NE(why.find("none.quv"), std::string::npos);
 
-    ASSERT_TRUE(writePng(sample(), "cut.quv"));
+    ASSERT_TRUE(platform::writePng(sample(), "cut.quv"));
     fs::resize_file("cut.quv", fs::file_size("cut.quv") / 2);
     why.clear();
-    EXPECT_EQ(loadPictureFile("cut.quv", &why), nullptr);
+    EXPECT_EQ(testing_support::loadPictureFile("cut.quv", &why), nullptr);
     EXPECT_FALSE(why.empty());
 }
 

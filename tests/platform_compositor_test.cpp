@@ -61,12 +61,14 @@ TEST(SurfaceDamage, AStampOfAnotherContentMeansTheWholeSurface) {
 
 // A small window: the form's own surface, a picture box with a label on it, a label and an image on the form.
 struct Window {
+    HeadlessHost host{false, {}, testing_support::adapters()};
     Form form{"form"};
     PictureBox box{"box"};
     Label onBox{"onBox"};
     Label label{"label"};
     ImageBox image{"image"};
     Window() {
+        host.loop().setMainForm(form);
         form.setTwipsSize(200 * 15, 150 * 15);
         form.addChild(label);
         form.addChild(box);

@@ -109,7 +109,7 @@ TEST(FilesThatAreNotFiles, EveryReaderRefusesThemAndSaysWhatTheyAre) {
             CHILD_CHECK(!lines.opened());
             CHILD_CHECK(has(lines.error().text, c.said));
             std::string why;
-            CHILD_CHECK(!loadPictureFile("thing.quv", &why));
+            CHILD_CHECK(!testing_support::loadPictureFile("thing.quv", &why));
             CHILD_CHECK(has(why, c.said));
             CHILD_CHECK(soundfontOpenProblem(path) == c.said);
             return 0;
@@ -139,7 +139,7 @@ TEST(FilesThatAreNotFiles, ACapForEachKindNamedInTheMessage) {
     writeText(big, "");
     fs::resize_file(big, (17u << 20));  // sparse: no disk is spent
     std::string why;
-    EXPECT_FALSE(loadPictureFile(big, &why));
+    EXPECT_FALSE(testing_support::loadPictureFile(big, &why));
     EXPECT_TRUE(has(why, big + " has 17825792 bytes; a picture may have at most 16777216 (16 MiB)")) << why;
 
     FileError error;
@@ -161,7 +161,7 @@ TEST(FilesThatAreNotFiles, TheGameRunsOnAndSaysWhatEachIs) {
     ASSERT_EQ(mkfifo(dir.file("bgm09.hmx").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", dir.file("title01.quv"));  // said once per process: not looked for here
     ChildResult out = inChild([&] {
-        platform::HeadlessHost host;
+        platform::HeadlessHost host{false, {}, testing_support::adapters()};
         morvane::frmTextLoad form(host, morvane::GamePaths{dir.folder()});
         form.Form_Load();
         host.advance(3000);
@@ -280,7 +280,7 @@ TEST(FilesThatAreNotFiles, ATemporaryLeftByAKilledSaveIsOursAndGoesAtTheNextStar
     fs::last_write_time(dir.file(left[0]), fs::file_time_type::clock::now() - std::chrono::minutes(2));
     testing::internal::CaptureStderr();
     {
-        platform::HeadlessHost host;
+        platform::HeadlessHost host{false, {}, testing_support::adapters()};
         morvane::frmTextLoad form(host, morvane::GamePaths{dir.folder()});
         form.LoadFlags();
     }
@@ -352,7 +352,8 @@ TEST(FilesThatAreNotFiles, ASoundfontThatCannotBeUsedIsToldApart) {
         const std::string path = dir.file(c.name);
         c.make(path);
         ChildResult out = inChild([&] {
-            platform::AudioSystem audio(platform::AudioOptions(platform::AudioOptions::Output::Recording, path));
+            platform::AudioSystem audio(platform::AudioOptions(platform::AudioOptions::Output::Recording, path),
+                                        testing_support::audioAdapters());
             audio.waitUntilReady();
             return 0;
         });

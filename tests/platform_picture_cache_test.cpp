@@ -14,6 +14,7 @@
 #include "platform/window/controls.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_cache.h"
+#include "platform/window/headless_host.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -41,14 +42,18 @@ std::string bmp24Header(int w, int h) {
     return b;
 }
 
+// The pictures of a host of its own, whose window shows the boxes.
 class PictureCache : public ::testing::Test {
 protected:
-    void SetUp() override { clearPictureCache(); }
-    void TearDown() override {
-        setPictureCacheLimit(kPictureCacheBytes);
-        clearPictureCache();
-    }
+    void SetUp() override { host.loop().setMainForm(form); }
+    Picture loadPictureFile(const std::string& name) { return host.pictures().load(name); }
+    void readPictureAhead(const std::string& name) { host.pictures().readAhead(name); }
+    PictureCacheStats pictureCacheStats() { return host.pictures().stats(); }
+    void setPictureCacheLimit(size_t bytes) { host.pictures().setLimit(bytes); }
+
     testing_support::TempGameDir dir_;
+    HeadlessHost host{false, {}, testing_support::adapters()};
+    Form form{"form"};
 };
 
 TEST_F(PictureCache, TheSameFileIsDecodedOnceAndSharedWhereverItIsShown) {
@@ -64,6 +69,7 @@ TEST_F(PictureCache, TheSameFileIsDecodedOnceAndSharedWhereverItIsShown) {
     // Two boxes show it; drawing on one reaches neither the picture nor the other box.
     PictureBox view("view"), master("master");
     for (PictureBox* box : {&view, &master}) {
+        form.addChild(*box);
         box->setBorderStyle(BorderStyle::None);
         box->setBounds(0, 0, 40, 30);
         box->LoadPicture(u"GAKKO.quv");
@@ -174,7 +180,7 @@ TEST_F(PictureCache, ALargeBmpReadFromItsFileIsTheSameAsFromMemory) {
     std::ifstream in("wide.quv", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture fromFile = loadPictureFile("wide.quv");
-    Picture fromMemory = decodePicture(bytes.data(), bytes.size());
+    Picture fromMemory = decodePicture(testing_support::kLibraryDecoders, bytes.data(), bytes.size());
     ASSERT_TRUE(fromFile);
     ASSERT_TRUE(fromMemory);
     EXPECT_EQ(fromFile->pixels(), s.pixels());
@@ -199,6 +205,7 @@ TEST_F(PictureCache, ALargeBackgroundCostsItsPixelsOnly) {
     testing_support::ChildResult result = testing_support::inChild([&] {
         // The box held the record before's picture.
         PictureBox master("Master");
+        form.addChild(master);
         master.setAutoSize(true);
         master.LoadPicture(u"small.quv");
         rusage before{};

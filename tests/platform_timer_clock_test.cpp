@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless_host.h"
 
@@ -20,7 +21,7 @@ struct ClockCase {
 };
 
 std::vector<uint64_t> firingsOf(const ClockCase& c) {
-    HeadlessHost host;
+    HeadlessHost host{false, {}, testing_support::adapters()};
     host.loop().setTimerClock(c.tickMicros);
     Timer timer{"t"};
     timer.setInterval(c.interval);
@@ -57,7 +58,7 @@ TEST(TimerClock, TimersFireOnTheClockTicksWithIntervalsRoundedUp) {
 }
 
 TEST(TimerClock, ALateTimerFiresAtOnceThenBackOnTheTicks) {
-    HeadlessHost host;
+    HeadlessHost host{false, {}, testing_support::adapters()};
     host.loop().setTimerClock(15625);
     Timer timer{"t"};
     timer.setInterval(5);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "test_adapters.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/hit_test.h"
@@ -15,7 +16,7 @@ using namespace platform;
 namespace {
 
 struct TinyWindow {
-    HeadlessHost host;
+    HeadlessHost host{false, {}, testing_support::adapters()};
     Form form{"form"};
     PictureBox box{"box"};
     Label top{"top"};

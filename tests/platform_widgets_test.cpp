@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/window/host.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/menu_bar.h"
@@ -16,6 +17,10 @@
 using namespace platform;
 
 namespace {
+
+// The installed fonts in the original text's language, as the window's widgets draw in.
+const FontChoice kFonts{&systemFonts(), ""};
+
 
 TEST(AccessKey, TheCharacterAfterTheFirstLoneAmpersandUpperCased) {
     struct Case {
@@ -55,7 +60,7 @@ struct Bar {
         hidden.visible = false;
         hidden.items = {&secret};
         help.items = {&about};
-        bar = std::make_unique<MenuBar>(menus);
+        bar = std::make_unique<MenuBar>(menus, kFonts);
     }
 };
 
@@ -105,7 +110,7 @@ TEST(MenuBarKeys, AClosedBarLeavesKeysToTheGameAndAnOpenOneTakesThemAll) {
     EXPECT_EQ(chosen, nullptr);
 
     std::vector<Menu*> none;
-    MenuBar empty(none);
+    MenuBar empty(none, kFonts);
     EXPECT_FALSE(empty.key(KeyF10, false, chosen));
 }
 
@@ -132,7 +137,7 @@ TEST(MenuBarMouse, APressOnATitleOpensItAndAReleaseOnAnItemChoosesIt) {
 constexpr int kNotice = vbQuestion | vbCancelTryContinue;
 
 TEST(MessageBoxLayout, TheButtonsOfTheStyleSitInOneCentredRowBelowTheText) {
-    MessageBoxView box(u"本ソフトはフィクションです。", kNotice, 400);
+    MessageBoxView box(u"本ソフトはフィクションです。", kNotice, 400, kFonts);
     const auto& buttons = box.buttons();
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(buttons[0].answer, IDCANCEL);
@@ -162,7 +167,7 @@ TEST(MessageBoxLayout, ATranslatedCaptionWidensItsButtonAndBringsItsOwnKey) {
     auto caption = [](std::u16string_view c) {
         return c == u"再試行(&T)" ? std::u16string(u"&Retry the whole thing once more") : std::u16string(c);
     };
-    MessageBoxView plain(u"x", kNotice, 400), translated(u"x", kNotice, 400, caption);
+    MessageBoxView plain(u"x", kNotice, 400, kFonts), translated(u"x", kNotice, 400, kFonts, caption);
     EXPECT_GT(translated.buttons()[1].w, plain.buttons()[1].w);
     EXPECT_EQ(translated.buttons()[1].caption.accessKey, u'R');
     EXPECT_EQ(translated.key('R'), IDTRYAGAIN);
@@ -173,7 +178,7 @@ TEST(MessageBoxLayout, ATranslatedCaptionWidensItsButtonAndBringsItsOwnKey) {
 TEST(MessageBoxLayout, LongTextWrapsWithinTheWidthAndNothingIsLost) {
     const std::u16string text =
         u"本ソフトはフィクションであり、登場する人物、団体名等は実在のものとは一切関係ありません。";
-    auto font = menuFont();
+    auto font = menuFont(kFonts);
     const std::vector<std::u16string> lines = wrapText(*font, text, 120);
     ASSERT_GT(lines.size(), 1u);
     std::u16string joined;
@@ -182,7 +187,7 @@ TEST(MessageBoxLayout, LongTextWrapsWithinTheWidthAndNothingIsLost) {
         joined += line;
     }
     EXPECT_EQ(joined, text);
-    MessageBoxView narrow(text, kNotice, 120), wide(text, kNotice, 2000);
+    MessageBoxView narrow(text, kNotice, 120, kFonts), wide(text, kNotice, 2000, kFonts);
     EXPECT_GT(narrow.height(), wide.height());
 }
 
@@ -206,17 +211,17 @@ TEST(MessageBoxKeys, FocusAnswersAndTheCloseBoxFollowTheStyle) {
         {"a key that is no button's does nothing", kNotice, {'Q'}, 0},
     };
     for (const Case& c : cases) {
-        MessageBoxView box(u"?", c.style, 400);
+        MessageBoxView box(u"?", c.style, 400, kFonts);
         int answer = -1;
         for (int vk : c.keys) answer = box.key(vk);
         EXPECT_EQ(answer, c.answer) << c.what;
     }
-    EXPECT_EQ(MessageBoxView(u"?", 4, 400).closeAnswer(), 0);
-    EXPECT_EQ(MessageBoxView(u"?", kNotice, 400).closeAnswer(), IDCANCEL);
+    EXPECT_EQ(MessageBoxView(u"?", 4, 400, kFonts).closeAnswer(), 0);
+    EXPECT_EQ(MessageBoxView(u"?", kNotice, 400, kFonts).closeAnswer(), IDCANCEL);
 }
 
 TEST(MessageBoxMouse, AButtonAnswersWhenReleasedOverItselfOnly) {
-    MessageBoxView box(u"?", kNotice, 400);
+    MessageBoxView box(u"?", kNotice, 400, kFonts);
     const MessageBoxView::Button b = box.buttons()[2];
     EXPECT_EQ(box.mouseDown(b.x + 2, b.y + 2), 0);
     EXPECT_EQ(box.mouseMove(0, 0), 0);

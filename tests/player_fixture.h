@@ -49,7 +49,8 @@ inline void setChoices(SceneRecord& r, std::u16string a, std::u16string b, std::
 
 // One started game in its own folder and host.
 struct Game : testing_support::StartedGame {
-    Game() : StartedGame(testing_support::GameOptions().openingOver()) {  // the opening is over
+    explicit Game(std::string language = {})
+        : StartedGame(testing_support::GameOptions().openingOver().inLanguage(std::move(language))) {  // the opening is over
         form->MainPicture.setBounds(117, 8, 400, 280);
         media();
     }
@@ -60,8 +61,10 @@ public:
     // A fresh game, for each case of a table.
     void restart() {
         game.reset();
-        game = std::make_unique<Game>();
+        game = std::make_unique<Game>(textLanguage);
     }
+    // The text language the games restart() makes are shown in.
+    std::string textLanguage;
 
     frmTextLoad& f() { return game->f(); }
     platform::HeadlessHost& host() { return game->host; }

@@ -14,10 +14,12 @@ constexpr platform::Pixel kPaper = platform::SystemColor::Window;
 
 class PlayerSpacedText : public PlayerTest {
 public:
-    void SetUp() override { platform::setTextLanguage("en"); }
-    void TearDown() override { platform::setTextLanguage(""); }
+    void SetUp() override {
+        textLanguage = "en";
+        host().setTextLanguage(textLanguage);
+    }
 
-    platform::Font& font() { return *platform::Font::get(f().Picture1.font()); }
+    platform::Font& font() { return *platform::fontFor(f().Picture1, f().Picture1.font()); }
     int width(std::u16string_view text) { return font().textWidth(text); }
     // The text window's inside as the screen shows it.
     platform::Surface window() {

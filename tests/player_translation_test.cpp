@@ -135,10 +135,8 @@ TEST(StaffRollLine, ATranslationKeepsTheIndentInSpacesItsFaceHasAndJapaneseKeeps
         {"ja", u"\u3000\u3000脚　本", u"\u3000\u3000脚本"},
     };
     for (const Case& c : cases) {
-        platform::setTextLanguage(c.language);
-        EXPECT_EQ(morvane::translatedStaffLine(&translation, c.line), c.shown) << c.language;
+        EXPECT_EQ(morvane::translatedStaffLine(&translation, c.language, c.line), c.shown) << c.language;
     }
-    platform::setTextLanguage("");
 }
 
 }  // namespace

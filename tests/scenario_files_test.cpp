@@ -100,13 +100,10 @@ TEST(Files, NativePathFindsNamesKeptInCp932) {
     EXPECT_EQ(nativePath(dir / toUtf8(u"繧ｽ.txt")), dir / toUtf8(u"繧ｽ.txt"));
 }
 
-TEST(Files, ProgramFolder) {
-    std::string exe = programFolder();
+TEST(Files, ExecutableFolder) {
+    std::string exe = executableFolder();
     EXPECT_FALSE(exe.empty());
     EXPECT_NE(exe.back(), '/');
-    setProgramFolder("/some/game/");
-    EXPECT_EQ(programFolder(), "/some/game");
-    setProgramFolder(exe);
 }
 
 TEST(Files, ByteFileCreatesReadsZerosAndNeverTruncates) {

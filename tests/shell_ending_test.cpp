@@ -56,7 +56,9 @@ struct Ending : testing_support::StartedGame {
 // Page k as it should look: its picture, then each text twice by the print rule, computed on a box of
 // the scene view's size and font.
 Surface expectedPage(frmTextLoad& f, int k) {
+    testing_support::AsideWindow aside(f.host());
     platform::PictureBox box("expected");
+    aside.form.addChild(box);
     box.setBounds(0, 0, f.MainPicture.width(), f.MainPicture.height());
     box.setBackColor(f.MainPicture.backColor());
     box.setFont(f.MainPicture.font());

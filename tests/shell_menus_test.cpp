@@ -75,7 +75,7 @@ TEST(AboutBox, ClosesOnlyWithItsOkButton) {
 }
 
 TEST(AboutBox, ItsControlsAsDesigned) {
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     morvane::frmVersion about(host);
     EXPECT_EQ(about.Form.caption, u"about...Morvane");
     EXPECT_FALSE(about.Form.controlBox);

@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     morvane::frmTextLoad form(host, morvane::GamePaths{dir.folder()});
     form.Form_Load();
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_command.h"
 #include "platform/audio/media_control.h"
@@ -198,7 +199,7 @@ protected:
 
     std::unique_ptr<ScratchFolder> folder;
     std::string root;
-    MediaControl media;
+    MediaControl media{nullptr, platform::decodeWave};
 };
 
 TEST_F(AliasTable, OpenPlayCloseWithBackslashesAndAnyCase) {
@@ -263,7 +264,8 @@ TEST_F(AliasTable, LogHoldsTheCommandsSinceTheLastLook) {
 }
 
 TEST(AudioSystemSilent, KeepsTheAliasTableWithoutOutput) {
-    platform::AudioSystem audio({platform::AudioOptions::Output::Silent, {}});
+    platform::AudioSystem audio(platform::AudioOptions{platform::AudioOptions::Output::Silent, {}},
+                                testing_support::audioAdapters());
     EXPECT_EQ(audio.output(), platform::AudioOptions::Output::Silent);
     EXPECT_EQ(audio.media().SendString("close 1"), platform::kMediaUnknownAlias);
     audio.advance(1000);

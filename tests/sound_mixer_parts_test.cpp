@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/audio/frame_ring.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/wave_data.h"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/audio/audio_system.h"
 #include "platform/text/text_codec.h"
 #include "sound/cue_table.h"
@@ -54,7 +55,8 @@ protected:
         game.write("long.hmx", shortTune(250, 4000));
         game.write("spon.wav", wave(22050, 1, 16, 800));
         game.write("ga-n.wav", wave(11025, 2, 8, 6000, 0.25));
-        audio = std::make_unique<AudioSystem>(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont});
+        audio = std::make_unique<AudioSystem>(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont},
+                                              testing_support::audioAdapters());
         ASSERT_TRUE(audio->musicAvailable());
     }
 
@@ -144,7 +146,7 @@ TEST_F(Recording, CloseAllSilencesEverythingAtOnce) {
 
 TEST_F(Recording, MusicPlayedBeforeTheSoundfontIsReadyStartsWhenItIs) {
     // A fresh system: the open and play come at once, while the soundfont may still be loading.
-    AudioSystem early({AudioOptions::Output::Recording, kTestSoundfont});
+    AudioSystem early(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont}, testing_support::audioAdapters());
     ASSERT_EQ(early.media().SendString(open("bgm05.hmx", "sequencer", "5")), 0);
     ASSERT_EQ(early.media().SendString("play 5"), 0);
     early.advance(300);
@@ -158,7 +160,7 @@ TEST_F(Recording, EachVolumeScalesItsOwnStream) {
         AudioOptions options{AudioOptions::Output::Recording, kTestSoundfont};
         options.musicVolume = musicVolume;
         options.soundVolume = soundVolume;
-        AudioSystem system(options);
+        AudioSystem system(options, testing_support::audioAdapters());
         if (music) system.media().SendString(open("long.hmx", "sequencer", "2")), system.media().SendString("play 2");
         if (effect) system.media().SendString(open("spon.wav", "WAVEAUDIO", "S")), system.media().SendString("play S");
         system.advance(700);
@@ -207,7 +209,7 @@ TEST(AudioSystemDevice, PlaysAndShutsDownWhilePlaying) {
     ScratchFolder game("dev");
     game.write("bgm02.hmx", shortTune(250, 2000));
     game.write("spon.wav", wave(22050, 1, 16, 800));
-    AudioSystem audio({AudioOptions::Output::Device, kTestSoundfont});
+    AudioSystem audio(AudioOptions{AudioOptions::Output::Device, kTestSoundfont}, testing_support::audioAdapters());
     if (audio.output() != AudioOptions::Output::Device) GTEST_SKIP() << "no audio device here";
     auto& media = audio.media();
     EXPECT_EQ(media.SendString("open " + game.path() + "\\bgm02.hmx type sequencer alias 2"), 0);

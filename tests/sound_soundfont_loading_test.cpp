@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/music_programs.h"
 #include "sound_test_files.h"
@@ -56,7 +57,7 @@ TEST(SoundfontLoading, APieceFromElsewhereSoundsAsOneFromTheFolder) {
     auto record = [&](const std::string& folder) {
         platform::AudioOptions options{platform::AudioOptions::Output::Recording, kTestSoundfont};
         options.musicFolder = folder;
-        platform::AudioSystem audio(options);
+        platform::AudioSystem audio(options, testing_support::audioAdapters());
         EXPECT_TRUE(audio.musicAvailable());
         EXPECT_EQ(audio.media().SendString("open " + piece + " type sequencer alias v"), 0);
         EXPECT_EQ(audio.media().SendString("play v"), 0);

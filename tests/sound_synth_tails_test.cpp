@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "test_adapters.h"
 #include "platform/audio/synthesizer.h"
 #include "sound_test_files.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Shared fixtures: a temporary game folder that is both the program folder and the current directory, and
+// Shared fixtures: a temporary game folder that is both the game's folder and the current directory, and
 // a main window started in it on the headless host.
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/picture/picture.h"
 #include "platform/text/text_codec.h"
 #include "shell/frmTextLoad.h"
+#include "test_adapters.h"
 
 namespace testing_support {
 
@@ -29,7 +30,6 @@ public:
         path_ = mkdtemp(pattern);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
-        platform::setProgramFolder(path_);
     }
     ~TempGameDir() {
         std::error_code ec;
@@ -53,17 +53,26 @@ private:
     std::filesystem::path previous_;
 };
 
+// A window the host draws and loads for, beside its main window: its controls take the host's fonts, text
+// language and pictures. For the pictures a test builds to compare with what the game shows.
+struct AsideWindow {
+    explicit AsideWindow(platform::Host& host) { form.loop = &host.loop(); }
+    platform::Form form{"aside"};
+};
+
 // How StartedGame starts; by default loaded at once on the host's own screen, the opening running.
 struct GameOptions {
     std::optional<platform::ScreenInfo> screen;
     bool formLoad = true;
     bool opening = true;
     bool startNow = true;
+    std::string language;  // the host's text language
 
     GameOptions& onScreen(const platform::ScreenInfo& s) { screen = s; return *this; }
     GameOptions& constructedOnly() { formLoad = false; return *this; }  // no Form_Load
     GameOptions& openingOver() { opening = false; return *this; }       // Timer3 stopped after loading
     GameOptions& later() { startNow = false; return *this; }            // files first, then start()
+    GameOptions& inLanguage(std::string tag) { language = std::move(tag); return *this; }
 };
 
 // The main window of a game in its own folder and host.
@@ -79,6 +88,7 @@ public:
     // start() in two halves, for what the program sets on the form between them (its extras).
     void construct() {
         if (options_.screen) host.setScreen(*options_.screen);
+        host.setTextLanguage(options_.language);
         form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{dir.folder()});
     }
     void load() {
@@ -105,7 +115,7 @@ public:
     }
 
     TempGameDir dir;
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, adapters()};
     std::unique_ptr<morvane::frmTextLoad> form;
 
 private:

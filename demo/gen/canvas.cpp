@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "backends/adapters.h"
 #include "platform/text/font.h"
 
 namespace demo {
@@ -260,7 +261,7 @@ void Canvas::shade(float cx, float cy, float r, Rgb c, float strength) {
 namespace {
 
 std::shared_ptr<platform::Font> fontFor(const std::u16string& face, float pixels, bool bold) {
-    return platform::Font::get(platform::FontSpec{face, double(pixels) * 0.75, bold});
+    return platform::systemFonts().get(platform::FontSpec{face, double(pixels) * 0.75, bold}, "");
 }
 
 // Separable box blur of a coverage mask, three passes for a soft, roughly Gaussian edge.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 
+#include "backends/adapters.h"
 #include "platform/picture/picture.h"
 #include "seeds.h"
 
@@ -46,7 +47,7 @@ Bytes readFile(const std::filesystem::path& path) {
 // Decodes the seed; when pixels are given (top row first) they must come out exactly.
 void check(const std::string& name, const Bytes& b, int w, int h, const std::vector<Pixel>& pixels = {}) {
     std::string why;
-    platform::Picture p = platform::decodePicture(b.data(), b.size(), &why);
+    platform::Picture p = platform::decodePicture(platform::codecs::libraryDecoders(), b.data(), b.size(), &why);
     if (!p) fail("picture seed " + name + " does not decode: " + why);
     if (p->width() != w || p->height() != h)
         fail("picture seed " + name + " decodes as " + std::to_string(p->width()) + " x " +

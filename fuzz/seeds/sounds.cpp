@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/adapters.h"
 #include "platform/audio/midi_data.h"
 #include "platform/audio/soundfont_subset.h"
 #include "platform/audio/wave_data.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/adapter_set.h"
 #include "app/game_folder.h"
 #include "app/game_switch.h"
 #include "app/options.h"
@@ -26,7 +27,6 @@
 #include "extras/screenshot.h"
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
-#include "platform/text/font.h"
 #include "platform/picture/picture_cache.h"
 #include "backends/sdl/sdl_host.h"
 #include "platform/text/text_codec.h"
@@ -65,8 +65,8 @@ morvane::GamePaths gamePaths(const std::string& folder, const std::string& progr
     return paths;
 }
 
-int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, StartupClock& clock,
-              morvane::GameSwitch& gameSwitch) {
+int runWindow(const morvane::Options& options, const std::string& gameFolder, const morvane::GamePaths& paths,
+              StartupClock& clock, morvane::GameSwitch& gameSwitch) {
     platform::SdlHostOptions hostOptions;
     hostOptions.scale = options.scale.value_or(0);
     hostOptions.mute = options.mute.value_or(false);
@@ -77,13 +77,15 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     hostOptions.onViewChanged = [path = morvane::statePath()](bool fullscreen, int scale, bool scaleChanged) {
         morvane::rememberWindowState(path, fullscreen, scale, scaleChanged);
     };
+    hostOptions.musicFolder = gameFolder;
     // The opening's first picture is decoded while SDL connects to the display (it would otherwise be read when
     // the opening's timer first shows it).
+    auto pictures = std::make_shared<platform::PictureCache>(morvane::pictureDecoders());
     std::jthread readAhead;
     if (!options.start)
         readAhead = std::jthread(
-            [] { platform::readPictureAhead(platform::toPathBytes(morvane::openingFirstPicture())); });
-    platform::SdlHost host(hostOptions);
+            [pictures] { pictures->readAhead(platform::toPathBytes(morvane::openingFirstPicture())); });
+    platform::SdlHost host(hostOptions, morvane::toolkitServices(pictures));
     // The window plays at the pace of the game's home system unless told otherwise.
     host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(morvane::kWindowTimerClockMicros)));
     clock.mark("display");
@@ -91,7 +93,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     morvane::frmTextLoad form(host, paths);
     morvane::offerGameSwitch(form, gameSwitch);
     clock.mark("controls");
-    if (!morvane::useTranslation(form, options, platform::programFolder())) return 2;
+    if (!morvane::useTranslation(form, options, gameFolder)) return 2;
     form.Form_Load();
     std::string startError;
     if (!morvane::applyStartOptions(form, options, startError)) {
@@ -101,7 +103,7 @@ int runWindow(const morvane::Options& options, const morvane::GamePaths& paths, 
     clock.mark("loaded");
     std::unique_ptr<morvane::ScriptWatch> watch;
     if (options.watch.value_or(false)) {
-        watch = std::make_unique<morvane::ScriptWatch>(form, platform::programFolder());
+        watch = std::make_unique<morvane::ScriptWatch>(form, gameFolder);
         if (!watch->ok()) platform::diagnostic(watch->error() + "; --watch does nothing");
     }
     if (!host.open(form.Form)) return 1;
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     const bool headless = options->headless.value_or(false);
     // Fontconfig reads its configuration (some 10 ms) while the game folder is looked at and SDL connects to
     // the display: the window's menu bar asks for its font as soon as SDL is up.
-    if (!headless) platform::warmUpFonts();
+    if (!headless) morvane::warmUpFonts();
+    morvane::installCharsetCodec();
     // The settings file fills in what the command line left unset.
     const bool gameGiven = options->game.has_value();
     {
@@ -170,8 +173,8 @@ int main(int argc, char** argv) {
     const std::string hook = options->textHook.value_or("none");
     if (hook != "none" && hook != "stdout" && hook != "clipboard")
         options->textHook = std::filesystem::absolute(hook).string();
-    // The executable's own folder, before a game folder takes its place.
-    const std::string programFolder = platform::programFolder();
+    // The executable's own folder, where the bundled demo is looked for.
+    const std::string programFolder = platform::executableFolder();
     std::optional<std::string> folder;
     if (options->game) {
         std::string problem;
@@ -198,11 +201,12 @@ int main(int argc, char** argv) {
         }
         folder = choice->folder;
     }
-    platform::setProgramFolder(*folder);
-    morvane::GamePaths paths = gamePaths(platform::programFolder(), programFolder);
+    std::string gameFolder = *folder;
+    while (gameFolder.size() > 1 && gameFolder.back() == '/') gameFolder.pop_back();
+    morvane::GamePaths paths = gamePaths(gameFolder, programFolder);
     morvane::GameSwitch gameSwitch;
-    const int status = headless ? morvane::runHeadless(*options, paths, &gameSwitch)
-                                : runWindow(*options, paths, clock, gameSwitch);
+    const int status = headless ? morvane::runHeadless(*options, gameFolder, paths, &gameSwitch)
+                                : runWindow(*options, gameFolder, paths, clock, gameSwitch);
     if (!gameSwitch.folder.empty()) return morvane::restartWith(gameSwitch, commandLine, startFolder);
     return status;
 }

@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "app/game_switch.h"
+#include "app/adapter_set.h"
 #include "app/start_options.h"
 #include "app/translation_option.h"
+#include "backends/adapters.h"
 #include "extras/screenshot.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
@@ -446,7 +448,7 @@ private:
         if (key == "Label4") return string(f.Label4.caption());
         if (key == "Label5") return string(f.Label5.caption());
         if (key == "lit") return number(litChoice(f));
-        if (key == "game") return string(platform::fromPathBytes(platform::programFolder()));
+        if (key == "game") return string(f.paths().programFolder);
         if (key == "note") return string(std::u16string(host_.notes().current(host_.nowMs())));
         if (key == "typed") return string(textWindowBlank() ? std::u16string{} : typed_);
         if (key == "Flags") {
@@ -515,7 +517,7 @@ std::string launchPath(const Options& options, const std::string& path) {
 
 }  // namespace
 
-int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* gameSwitch) {
+int runHeadless(const Options& options, const std::string& gameFolder, const GamePaths& paths, GameSwitch* gameSwitch) {
     std::istringstream file;
     std::istream* in = &std::cin;
     const std::string runFile = options.runFile.value_or("-");
@@ -534,7 +536,7 @@ int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* game
         in = &file;
     }
 
-    platform::HeadlessHost host(options.audioOut.has_value(), options.soundfont.value_or(""));
+    platform::HeadlessHost host(options.audioOut.has_value(), options.soundfont.value_or(""), toolkitServices());
     host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
     // Exact unless asked: the runner's scripts count in the game's own intervals.
     host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(0)));
@@ -544,7 +546,7 @@ int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* game
     ScriptRunner runner(host, form);
     int result = 0;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
-    if (!useTranslation(form, options, platform::programFolder())) return 2;
+    if (!useTranslation(form, options, gameFolder)) return 2;
     try {
         form.Form_Load();
         std::string startError;

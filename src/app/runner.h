@@ -12,6 +12,7 @@ struct GameSwitch;
 
 // Returns the process exit code: 0 when the script ran to its end (or exited), 2 on a bad line. With
 // gameSwitch, "menu open" may switch games: the script stops there and gameSwitch names the folder.
-int runHeadless(const Options& options, const GamePaths& paths, GameSwitch* gameSwitch = nullptr);
+int runHeadless(const Options& options, const std::string& gameFolder, const GamePaths& paths,
+                GameSwitch* gameSwitch = nullptr);
 
 }  // namespace morvane

@@ -40,7 +40,7 @@ bool useTranslation(frmTextLoad& form, const Options& options, const std::string
         return !options.translation || language;
     }
     for (const std::string& problem : problems) platform::diagnostic(problem);
-    platform::setTextLanguage(translation->language());
+    form.host().setTextLanguage(translation->language());
     auto shared = std::make_shared<const extras::Translation>(std::move(*translation));
     form.extras().setTranslation(shared);
     // The message box's buttons through the translation, as the game's own texts are.

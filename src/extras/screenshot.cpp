@@ -21,7 +21,7 @@ namespace extras {
 
 using platform::makeFolders;
 using platform::Surface;
-using platform::writePng;
+using platform::PngWriter;
 using platform::xdgPicturesDir;
 
 std::string screenshotFolder() {
@@ -29,7 +29,12 @@ std::string screenshotFolder() {
     return pictures.empty() ? std::string() : pictures + "/Morvane";
 }
 
-std::string saveScreenshot(const Surface& picture, const std::string& folder, std::string* error) {
+std::string saveScreenshot(const Surface& picture, const std::string& folder, PngWriter writePng,
+                           std::string* error) {
+    if (!writePng) {
+        if (error) *error = "no PNG writer";
+        return {};
+    }
     if (folder.empty()) {
         if (error) *error = "no home folder is known";
         return {};
@@ -78,7 +83,7 @@ std::string homeAsTilde(const std::string& path) {
 void takeScreenshot(platform::Host& host) {
     const Surface picture = host.windowPicture();
     std::string error;
-    const std::string path = saveScreenshot(picture, screenshotFolder(), &error);
+    const std::string path = saveScreenshot(picture, screenshotFolder(), host.pngWriter(), &error);
     if (path.empty()) {
         platform::diagnostic("no screenshot: " + error);
         host.showNote(u"No screenshot: " + platform::fromUtf8(error));

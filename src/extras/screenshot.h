@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/picture/picture.h"
+
 namespace platform {
 class Host;
 class Surface;
@@ -12,7 +14,8 @@ namespace extras {
 
 // Writes picture as a new PNG in folder (made when missing), named by the local time, with -2, -3 ...
 // added when that name is taken. Returns the file's path, or empty and why in *error.
-std::string saveScreenshot(const platform::Surface& picture, const std::string& folder, std::string* error);
+std::string saveScreenshot(const platform::Surface& picture, const std::string& folder, platform::PngWriter writePng,
+                           std::string* error);
 
 // The folder screenshots go to: Morvane in the user's pictures folder.
 std::string screenshotFolder();

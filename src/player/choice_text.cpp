@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/text_language.h"
+#include "platform/window/host.h"
 #include "platform/text/text_layout.h"
 #include "shell/frmTextLoad.h"
 
@@ -21,9 +22,9 @@ bool offersChoices(const SceneRecord& record) {
 }
 
 void fitChoicesToText(frmTextLoad& form) {
-    if (platform::laidOutAsOriginal(platform::textLanguage())) return;
+    if (platform::laidOutAsOriginal(form.host().textLanguage())) return;
     platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
-    auto font = platform::Font::get(form.Label2.font());
+    auto font = platform::fontFor(form.Label2, form.Label2.font());
     const auto measure = [&font](std::u16string_view text) { return font->textWidth(text); };
     const int lineHeight = std::max(font->lineHeight(), 1);
     int lineCount[3] = {}, widest[3] = {}, lines = 0;

@@ -74,14 +74,15 @@ void translateAboutTexts(frmVersion& about, const extras::Translation* translati
         label->setCaption(translated(translation, kAboutContext, label->caption()));
 }
 
-std::u16string translatedStaffLine(const extras::Translation* translation, std::u16string_view line) {
+std::u16string translatedStaffLine(const extras::Translation* translation, std::string_view language,
+                                   std::u16string_view line) {
     const size_t first = line.find_first_not_of(u" \u3000");
     if (first == std::u16string_view::npos || !translation) return std::u16string(line);
     const size_t last = line.find_last_not_of(u" \u3000");
     // The indent in a face of the translation's script: an ideographic space (which a Latin face may not
     // have at all) is one space there, so that the names keep the room the original's narrow Latin had.
     std::u16string indent(line.substr(0, first));
-    if (!platform::laidOutAsOriginal(platform::textLanguage())) {
+    if (!platform::laidOutAsOriginal(language)) {
         std::u16string spaces;
         for (size_t n = 0; n < indent.size(); ++n) spaces += u' ';
         indent = std::move(spaces);

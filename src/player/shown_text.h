@@ -63,6 +63,7 @@ const std::u16string& noticeText();
 const std::u16string& noticeTitle();
 std::vector<std::u16string> staffRollLines();
 // A staff-roll line as shown: its alignment blanks kept in front of its translation.
-std::u16string translatedStaffLine(const extras::Translation* translation, std::u16string_view line);
+std::u16string translatedStaffLine(const extras::Translation* translation, std::string_view language,
+                                   std::u16string_view line);
 
 }  // namespace morvane

@@ -10,6 +10,7 @@
 
 #include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
+#include "platform/window/host.h"
 #include "platform/text/text_layout.h"
 #include "player/choice_keys.h"
 #include "player/choice_text.h"
@@ -68,47 +69,34 @@ void chooseChoice(frmTextLoad& form, int n) {
     form.NextScene();
 }
 
-// Where the typewriter puts each character of a translation laid out by spaces: the text is laid out whole
-// once, as the instant text's label lays it out, and typing reveals that layout, so a word that will not fit
-// starts on the next line with its first letter and nothing moves as the rest comes.
-class TypedLayout {
-public:
-    const std::vector<platform::TextPlace>& of(frmTextLoad& form, const std::u16string& text, bool fresh) {
-        const int width = platform::captionWrapWidth(form.Label5);
-        std::shared_ptr<platform::Font> font = platform::Font::get(form.Picture1.font());
-        if (fresh || text != text_ || width != width_ || font != font_) {
-            text_ = text;
-            width_ = width;
-            font_ = font;
-            const auto measure = [&font](std::u16string_view part) { return font->textWidth(part); };
-            places_ = platform::placeText(text, width, measure, platform::captionBreaking());
-        }
-        return places_;
-    }
-
-private:
-    std::u16string text_;
-    int width_ = 0;
-    std::shared_ptr<platform::Font> font_;
-    std::vector<platform::TextPlace> places_;
-};
-
 // Types the character at TypingPos at its place in the whole text's layout; a surrogate pair is typed whole
 // at its first half.
 void typeLaidOut(frmTextLoad& form, const std::u16string& text) {
-    static TypedLayout layout;
     const size_t at = size_t(form.TypingPos) - 1;
-    const platform::TextPlace place = layout.of(form, text, at == 0)[at];
+    const platform::TextPlace place = form.typedLayout.of(form, text, at == 0)[at];
     const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
     const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
     if (place.line < 0 || (isLow(text[at]) && at > 0 && isHigh(text[at - 1]))) return;
     const size_t length = isHigh(text[at]) && at + 1 < text.size() && isLow(text[at + 1]) ? 2 : 1;
     form.Picture1.CurrentX = place.x;
-    form.Picture1.CurrentY = double(place.line) * platform::Font::get(form.Picture1.font())->lineHeight();
+    form.Picture1.CurrentY = double(place.line) * platform::fontFor(form.Picture1, form.Picture1.font())->lineHeight();
     form.Picture1.Print(std::u16string_view(text).substr(at, length));
 }
 
 }  // namespace
+
+const std::vector<platform::TextPlace>& TypedLayout::of(frmTextLoad& form, const std::u16string& text, bool fresh) {
+    const int width = platform::captionWrapWidth(form.Label5);
+    std::shared_ptr<platform::Font> font = platform::fontFor(form.Picture1, form.Picture1.font());
+    if (fresh || text != text_ || width != width_ || font != font_) {
+        text_ = text;
+        width_ = width;
+        font_ = font;
+        const auto measure = [&font](std::u16string_view part) { return font->textWidth(part); };
+        places_ = platform::placeText(text, width, measure, platform::captionBreaking(form.Label5));
+    }
+    return places_;
+}
 
 int litChoice(const frmTextLoad& form) {
     if (form.Label2.foreColor() == kChoiceHighlight) return 1;
@@ -149,7 +137,7 @@ void frmTextLoad::Timer1_Timer() {
         return;
     }
 
-    if (!platform::laidOutAsOriginal(platform::textLanguage())) {
+    if (!platform::laidOutAsOriginal(host_.textLanguage())) {
         typeLaidOut(*this, text);
         TypingPos += 1;
         CharPos = int16_t(std::min(TypingPos, kCharPosCap));

@@ -73,14 +73,14 @@ std::u16string_view withoutBlanks(std::u16string_view line) {
 }
 
 // A staff-roll page for the text hook: its lines as shown without their alignment blanks, one a line.
-void showPage(extras::Extras& extras, const StaffRollPage& page, bool secondName) {
+void showPage(extras::Extras& extras, std::string_view language, const StaffRollPage& page, bool secondName) {
     extras::ShownText shown{"credits", std::nullopt, "", "", {}};
     shown.hasOriginal = extras.translation() != nullptr;
     for (std::u16string_view line : {page.caption, page.firstName, secondName ? page.secondName : u""}) {
         line = withoutBlanks(line);
         if (line.empty()) continue;
         if (!shown.text.empty()) shown.text += '\n';
-        shown.text += platform::toUtf8(withoutBlanks(translatedStaffLine(extras.translation(), line)));
+        shown.text += platform::toUtf8(withoutBlanks(translatedStaffLine(extras.translation(), language, line)));
         if (shown.hasOriginal) {
             if (!shown.original.empty()) shown.original += '\n';
             shown.original += platform::toUtf8(line);
@@ -91,7 +91,7 @@ void showPage(extras::Extras& extras, const StaffRollPage& page, bool secondName
 
 // A page's line, translated, printed as printShadowed does.
 void printLine(const extras::Extras& extras, platform::PictureBox& view, std::u16string_view line, Rows rows) {
-    printShadowed(view, translatedStaffLine(extras.translation(), line), rows.shadow, rows.text);
+    printShadowed(view, translatedStaffLine(extras.translation(), platform::textLanguageOf(view), line), rows.shadow, rows.text);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void frmTextLoad::StartEnding() {
     MainPicture.LoadPicture(std::u16string(page.picture) + PicExt);
     printLine(extras_, MainPicture, page.caption, kRoleRows);
     printLine(extras_, MainPicture, page.firstName, kFirstPageNameRows);
-    showPage(extras_, page, false);
+    showPage(extras_, host_.textLanguage(), page, false);
     // The end marker hid the text window; the full-size scene view still covers it.
     Picture1.setVisible(true);
     Label5.setVisible(true);
@@ -169,7 +169,7 @@ void frmTextLoad::Timer5_Timer() {
     printLine(extras_, MainPicture, page.caption, kRoleRows);
     printLine(extras_, MainPicture, page.firstName, kFirstNameRows);
     printLine(extras_, MainPicture, page.secondName, kSecondNameRows);
-    showPage(extras_, page, true);
+    showPage(extras_, host_.textLanguage(), page, true);
     CreditNo += 1;
     if (CreditNo > 9) {
         EndingPhase = kStaffRollDone;

@@ -12,6 +12,7 @@
 
 #include "extras/extras.h"
 #include "platform/window/controls.h"
+#include "player/typed_layout.h"
 #include "scenario/scene_record.h"
 
 namespace platform {
@@ -100,6 +101,8 @@ public:
         int16_t fileValue, runValue;
     };
     std::vector<RunOnlyFlag> RunOnlyFlags;
+    // The layout the typewriter reveals a translation laid out by spaces in.
+    TypedLayout typedLayout;
 
     // ---- Controls, in stacking order (topmost first) ----
     platform::Form Form{"frmTextLoad"};

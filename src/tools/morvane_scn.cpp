@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/adapter_set.h"
 #include "platform/diagnostics.h"
 #include "tools/scn_story.h"
 #include "tools/scn_tools.h"
@@ -62,6 +63,7 @@ std::string dirAndOutput(const std::string& command, const std::vector<std::stri
 
 int main(int argc, char** argv) {
     platform::setDiagnosticName("morvane-scn");
+    morvane::installCharsetCodec();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage("no command given");
     const std::string command = args[0];

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "app/adapter_set.h"
+#include "platform/picture/picture_cache.h"
 #include "platform/files/files.h"
 #include "platform/picture/picture.h"
 #include "platform/text/text_codec.h"
@@ -93,6 +95,7 @@ private:
     bool assets_;
     std::vector<Finding> findings_, fileFindings_;
     std::set<std::string> seenFiles_;
+    platform::PictureCache pictures_{morvane::pictureDecoders()};
 };
 
 void Checker::checkJump(int index, int member, const char* what, const std::u16string& label) {
@@ -146,7 +149,7 @@ void Checker::checkPicture(int index, int member, const std::u16string& name) {
         return;
     }
     std::string error;
-    if (!platform::loadPictureFile(path, &error))
+    if (!pictures_.load(path, &error))
         add(index, member, true, "the picture " + q(name) + " cannot be read: " + error + "; save it as BMP, PNG, GIF or JPEG");
 }
 
@@ -168,8 +171,8 @@ void Checker::checkSprite(int index, const std::u16string& name) {
     }
     if (!ok) return;
     std::string e1, e2;
-    platform::Picture a = platform::loadPictureFile(andPath, &e1);
-    platform::Picture o = platform::loadPictureFile(orPath, &e2);
+    platform::Picture a = pictures_.load(andPath, &e1);
+    platform::Picture o = pictures_.load(orPath, &e2);
     if (!a) add(index, mChr, true, "the sprite image " + q(andName) + " cannot be read: " + e1);
     if (!o) add(index, mChr, true, "the sprite silhouette " + q(orName) + " cannot be read: " + e2);
     if (a && o && (a->width() != o->width() || a->height() != o->height()))
@@ -356,7 +359,7 @@ void Checker::checkFixedAssets() {
         if (!regularFile(path))
             addFile(false, "the " + role + " " + q(platform::fromUtf8(file)) + " is not in " + dir_ +
                                "; the player shows black in its place");
-        else if (!platform::loadPictureFile(path, &error))
+        else if (!pictures_.load(path, &error))
             addFile(false, "the " + role + " " + q(platform::fromUtf8(file)) + " cannot be read: " + error);
     }
     for (const auto& [name, role] : {std::pair{"bgm09.hmx", "logo music"}, {"bgm01.hmx", "opening music"},

@@ -1,6 +1,7 @@
 // po-extract and po-check: the gettext template of every text a game shows, and the check of a translation
 // against the game.
 
+#include "app/adapter_set.h"
 #include "tools/scn_translation.h"
 
 #include <sys/stat.h>
@@ -99,6 +100,7 @@ class TextWindowProbe {
 public:
     TextWindowProbe(const LoadedTable& t, std::shared_ptr<const extras::Translation> translation)
         : form_(host_, morvane::GamePaths{}) {
+        host_.setTextLanguage(translation->language());
         form_.extras().setTranslation(std::move(translation));
         form_.placeControls();
         for (int i = SceneTableArray::kFirst; i <= SceneTableArray::kLast; ++i) form_.SceneTable(i) = (*t.table)(i);
@@ -128,7 +130,7 @@ public:
     // Whether the record's choices, fitted to their translated captions as the window fits them, reach below
     // the text window. Captions laid out as the original's keep their fixed lines.
     bool choicesOverflow(int16_t record) {
-        if (platform::laidOutAsOriginal(platform::textLanguage())) return false;
+        if (platform::laidOutAsOriginal(host_.textLanguage())) return false;
         const SceneRecord& r = form_.SceneTable(record);
         const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
         platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
@@ -144,7 +146,7 @@ public:
     }
 
 private:
-    platform::HeadlessHost host_;
+    platform::HeadlessHost host_{false, {}, morvane::toolkitServices()};
     morvane::frmTextLoad form_;
     int lineHeight_ = 1;
 };
@@ -237,7 +239,6 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     }
     if (!loaded) return 1;
     auto translation = std::make_shared<const extras::Translation>(std::move(*loaded));
-    platform::setTextLanguage(translation->language());
 
     const std::vector<ShownMessage> messages = shownMessages(t);
     std::set<std::pair<std::string, std::string>> inGame;

@@ -199,7 +199,7 @@ std::unique_ptr<Synthesizer> loadSynthesizer(const std::string& requested, const
         // The programs of every piece the game can play; those of pieces opened meanwhile are added
         // when the mixer takes the synthesizer.
         MusicPrograms programs;
-        programs.addFolder(musicFolder.empty() ? programFolder() : musicFolder);
+        programs.addFolder(musicFolder.empty() ? std::string(".") : musicFolder);
         for (const auto& path : candidates) {
             if (!isRegularFile(path)) {
                 if (path == requested) requestedProblem = soundfontOpenProblem(path);

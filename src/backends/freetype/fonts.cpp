@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "backends/adapters.h"
 #include "platform/diagnostics.h"
 #include "platform/text/text_language.h"
 
@@ -78,9 +80,8 @@ std::string fontconfigLang(std::string_view tag) {
 
 // The original's face, or for a translation laid out by spaces a proportional face of the same kind (the
 // Mincho faces and Times New Roman are serif) chosen for the language.
-FaceRequest requestFor(const std::u16string& faceName) {
+FaceRequest requestFor(const std::u16string& faceName, std::string_view language) {
     const char* family = familyFor(faceName);
-    const std::string language = textLanguage();
     if (laidOutAsOriginal(language)) return {family, ""};
     const std::string_view f = family;
     const bool serif = f == "serif" || f == "IPAMincho" || f == "IPAPMincho";
@@ -198,20 +199,6 @@ FT_Library freeType() {
         return lib;
     }();
     return library;
-}
-
-int pixelSizeFor(double points) { return int(std::lround(points * 96.0 / 72.0)); }
-
-// Reads one code point from UTF-16; a lone surrogate counts as U+FFFD.
-char32_t nextCodePoint(std::u16string_view text, size_t& i) {
-    char32_t c = text[i++];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-        if (i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-            return 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
-        return 0xFFFD;
-    }
-    if (c >= 0xDC00 && c <= 0xDFFF) return 0xFFFD;
-    return c;
 }
 
 // Font files are read through pread rather than mapped: a mapped file counts every page the kernel
@@ -408,58 +395,53 @@ private:
     std::vector<std::pair<std::string, FT_Face>> fallbackFaces_;  // "path#index" -> face at px_
 };
 
-// Stands in when no face can be opened: measures plausibly and draws nothing, so the game runs on.
-class MissingFont final : public Font {
-public:
-    explicit MissingFont(const FontSpec& spec) : px_(pixelSizeFor(spec.points)) {}
-    int pixelSize() const override { return px_; }
-    int lineHeight() const override { return px_; }
-    int ascent() const override { return px_ * 7 / 8; }
-    int advance(char32_t c) override { return c < 0x2000 || (c >= 0xFF61 && c <= 0xFF9F) ? px_ / 2 : px_; }
-    int textWidth(std::u16string_view text) override {
-        int width = 0;
-        for (size_t i = 0; i < text.size();) width += advance(nextCodePoint(text, i));
-        return width;
-    }
-    int draw(Surface&, int x, int, std::u16string_view text, Pixel) override { return x + textWidth(text); }
-
-private:
-    int px_;
-};
-
-std::shared_ptr<Font> openFont(const FontSpec& spec) {
-    FaceRequest request = requestFor(spec.name);
+std::shared_ptr<Font> openFont(const FontSpec& spec, std::string_view language) {
+    FaceRequest request = requestFor(spec.name, language);
     FaceFile file = matchFamily(request);
     FT_Library library = freeType();
     if (FT_Face face = library && !file.path.empty() ? openFace(library, file) : nullptr)
         return std::make_shared<FreeTypeFont>(face, spec, std::move(request), file.path);
     static OncePerKey reported;
     if (reported.first(file.path)) diagnostic("cannot open font file '" + file.path + "'; text will not be drawn");
-    return std::make_shared<MissingFont>(spec);
+    return std::make_shared<BlankFont>(spec);
 }
 
-}  // namespace
+// The fonts are shared by every user in the process: fontconfig's and FreeType's state is the process's.
+class SystemFonts final : public FontSource {
+public:
+    std::shared_ptr<Font> get(const FontSpec& spec, std::string_view language) override {
+        // Few distinct specs exist (the controls' fonts), so a short list is the whole cache.
+        std::lock_guard lock(mutex_);
+        for (const Known& known : cache_)
+            if (known.spec == spec && known.language == language) return known.font;
+        cache_.push_back(Known{spec, std::string(language), openFont(spec, language)});
+        return cache_.back().font;
+    }
 
-std::shared_ptr<Font> Font::get(const FontSpec& spec) {
-    // Few distinct specs exist (the controls' fonts), so a short list is the whole cache. The text language
-    // chooses the face too.
+    std::string fileFor(const std::u16string& faceName, std::string_view language) override {
+        std::lock_guard lock(mutex_);
+        return matchFamily(requestFor(faceName, language)).path;
+    }
+
+private:
     struct Known {
         FontSpec spec;
         std::string language;
         std::shared_ptr<Font> font;
     };
-    static std::vector<Known> cache;
-    const std::string language = textLanguage();
-    for (const Known& known : cache)
-        if (known.spec == spec && known.language == language) return known.font;
-    cache.push_back(Known{spec, language, openFont(spec)});
-    return cache.back().font;
-}
+    std::mutex mutex_;
+    std::vector<Known> cache_;
+};
+
+}  // namespace
 
 void warmUpFonts() {
     std::thread([] { (void)fontconfigReady(); }).detach();
 }
 
-std::string fontFileFor(const std::u16string& faceName) { return matchFamily(requestFor(faceName)).path; }
+FontSource& systemFonts() {
+    static SystemFonts fonts;
+    return fonts;
+}
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // (the game's own pictures are all BMP).
 
 #include "backends/library_symbol.h"
-#include "platform/picture/picture_codecs.h"
+#include "backends/adapters.h"
 
 #include <gif_lib.h>
 

@@ -1,7 +1,7 @@
 // The ANSI code page of the game's files, CP932, through glibc's iconv (not SHIFT_JIS, which maps 0x5C and
 // 0x7E to other characters and lacks the NEC and IBM rows).
 
-#include "platform/text/text_codec.h"
+#include "backends/adapters.h"
 
 #include <iconv.h>
 
@@ -41,25 +41,15 @@ Converter& encoder() {
     return c;
 }
 
-bool allAscii(std::string_view bytes) {
-    for (unsigned char b : bytes)
-        if (b >= 0x80) return false;
-    return true;
-}
-
 // Decodes and counts the bytes that had to be replaced.
-std::u16string decode(std::string_view bytes, size_t* replaced) {
+std::u16string decode(std::string_view bytes, size_t& replaced) {
     std::u16string out;
-    if (replaced) *replaced = 0;
-    if (allAscii(bytes)) {  // CP932 keeps ASCII as it is, 0x5C and 0x7E included
-        out.assign(bytes.begin(), bytes.end());
-        return out;
-    }
+    replaced = 0;
     Converter& conv = decoder();
     out.reserve(bytes.size());
     if (!conv.ok()) {  // no converter at all: keep what is ASCII, replace the rest
         for (unsigned char b : bytes) out.push_back(b < 0x80 ? char16_t(b) : u'\uFFFD');
-        if (replaced) *replaced = bytes.size();
+        replaced = bytes.size();
         return out;
     }
     iconv_t cd = conv.get();
@@ -77,7 +67,7 @@ std::u16string decode(std::string_view bytes, size_t* replaced) {
         if (err == E2BIG) continue;
         // EILSEQ or an incomplete character at the end: one replacement for this byte, then go on.
         out.push_back(u'\uFFFD');
-        if (replaced) ++*replaced;
+        ++replaced;
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -85,23 +75,8 @@ std::u16string decode(std::string_view bytes, size_t* replaced) {
     return out;
 }
 
-}  // namespace
-
-std::u16string fromCp932(std::string_view bytes) { return decode(bytes, nullptr); }
-
-bool hasInvalidCp932(std::string_view bytes) {
-    if (allAscii(bytes)) return false;
-    size_t replaced = 0;
-    decode(bytes, &replaced);
-    return replaced > 0;
-}
-
-std::optional<std::string> toCp932(std::u16string_view text, size_t* badIndex) {
-    bool ascii = true;
-    for (char16_t c : text)
-        if (c >= 0x80) ascii = false;
-    if (ascii) return std::string(text.begin(), text.end());
-
+// Text that holds a character beyond ASCII (the toolkit converts ASCII itself).
+std::optional<std::string> encode(std::u16string_view text, size_t* badIndex) {
     Converter& conv = encoder();
     if (!conv.ok()) {
         if (badIndex) {
@@ -139,6 +114,23 @@ std::optional<std::string> toCp932(std::u16string_view text, size_t* badIndex) {
         if (badIndex) *badIndex = size_t(in - le.data()) / 2;
         return std::nullopt;
     }
+}
+
+class IconvCp932 final : public Cp932Codec {
+public:
+    std::u16string decode(std::string_view bytes, size_t& replaced) const override {
+        return platform::decode(bytes, replaced);
+    }
+    std::optional<std::string> encode(std::u16string_view text, size_t* badIndex) const override {
+        return platform::encode(text, badIndex);
+    }
+};
+
+}  // namespace
+
+const Cp932Codec& iconvCp932() {
+    static const IconvCp932 codec;
+    return codec;
 }
 
 }  // namespace platform

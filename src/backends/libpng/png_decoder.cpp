@@ -4,7 +4,7 @@
 // error, the sizes and allocations are capped, and every chunk the picture does not need is skipped
 // unread. libpng is already mapped at start-up (FreeType uses it), so linking it costs nothing there.
 
-#include "platform/picture/picture_codecs.h"
+#include "backends/adapters.h"
 
 #include <png.h>
 

@@ -580,7 +580,8 @@ void SdlHost::Impl::present() {
 
 // ---- SdlHost ----
 
-SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*this, options)) {
+SdlHost::SdlHost(const SdlHostOptions& options, ToolkitServices services)
+    : Host(std::move(services)), impl_(std::make_unique<Impl>(*this, options)) {
     // Present in software through the window surface: never let SDL try OpenGL for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -636,8 +637,9 @@ SdlHost::SdlHost(const SdlHostOptions& options) : impl_(std::make_unique<Impl>(*
     audio.soundfont = options.soundfont;
     audio.musicVolume = options.musicVolume;
     audio.soundVolume = options.soundVolume;
+    audio.musicFolder = options.musicFolder;
     audio.loadLater = true;  // open() starts it once the window is up
-    impl_->audio = std::make_unique<AudioSystem>(audio);
+    impl_->audio = std::make_unique<AudioSystem>(audio, audioServices_);
 }
 
 SdlHost::~SdlHost() {
@@ -662,7 +664,7 @@ bool SdlHost::open(Form& mainForm) {
     if (!d.video) return false;
     d.main = &mainForm;
     d.menuHeight = mainForm.menuBarHeight();
-    if (d.menuHeight > 0) d.menu = std::make_unique<MenuBar>(mainForm.menus);
+    if (d.menuHeight > 0) d.menu = std::make_unique<MenuBar>(mainForm.menus, FontChoice{&fonts(), textLanguage()});
     const int fw = mainForm.clientWidth(), fh = mainForm.clientHeight() + d.menuHeight;
     d.scale = d.options.scale > 0 ? d.options.scale : d.autoScale(fw, fh);
 
@@ -684,7 +686,7 @@ bool SdlHost::open(Form& mainForm) {
         d.window.reset();
         return false;
     }
-    d.window->setIcon(mainForm.icon ? *mainForm.icon : defaultWindowIcon());
+    d.window->setIcon(mainForm.icon ? *mainForm.icon : defaultWindowIcon(FontChoice{&fonts(), textLanguage()}));
     sdl::WindowManagerHints hints;
     hints.closeBox = mainForm.controlBox;
     hints.minimiseBox = mainForm.minButton;
@@ -827,7 +829,9 @@ int SdlHost::MsgBox(const std::u16string& text, const std::u16string& title, int
     SDL_Rect screen{0, 0, 1024, 768};
     SDL_GetDisplayBounds(0, &screen);
     const int scale = d.window ? d.window->scale() : std::max(d.scale, 1);
-    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8, messageBoxCaption), nullptr};
+    Impl::Box box{MessageBoxView(text, style, screen.w / scale * 5 / 8, FontChoice{&fonts(), textLanguage()},
+                                 messageBoxCaption),
+                  nullptr};
     const int w = box.view.width() * scale, h = box.view.height() * scale;
 
     // Centred over the main window (over the screen when there is none).

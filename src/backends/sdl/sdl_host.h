@@ -20,11 +20,12 @@ struct SdlHostOptions {
     // Called when the player switched full screen (Alt+Enter) or changed the window's scale (Ctrl and +, -),
     // with the state after it, so that it can be kept for the next run.
     std::function<void(bool fullscreen, int scale, bool scaleChanged)> onViewChanged;
+    std::string musicFolder; // where the game's pieces lie (AudioOptions::musicFolder)
 };
 
 class SdlHost : public Host {
 public:
-    explicit SdlHost(const SdlHostOptions& options);
+    SdlHost(const SdlHostOptions& options, ToolkitServices services);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/audio/wave_data.h"
+#include "backends/adapters.h"
 
 namespace platform {
 

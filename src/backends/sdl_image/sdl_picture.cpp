@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "backends/library_symbol.h"
-#include "platform/picture/picture_codecs.h"
+#include "backends/adapters.h"
 
 namespace platform {
 

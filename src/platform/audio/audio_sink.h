@@ -38,7 +38,4 @@ public:
     AudioOptions::Output output() const override { return AudioOptions::Output::Silent; }
 };
 
-// The sink for the output asked for, taking the stream of mixer (which outlives it).
-std::unique_ptr<AudioSink> makeAudioSink(AudioOptions::Output output, Mixer& mixer);
-
 }  // namespace platform

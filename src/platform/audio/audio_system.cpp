@@ -2,20 +2,27 @@
 
 #include "platform/audio/audio_sink.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/recording_sink.h"
 #include "platform/audio/synthesizer.h"
 #include "platform/audio/wave_file.h"
 
 namespace platform {
 
-AudioSystem::AudioSystem(const AudioOptions& options)
-    : mixer_(std::make_unique<Mixer>([requested = options.soundfont, folder = options.musicFolder] {
-          return loadSynthesizer(requested, folder);
-      })),
-      sink_(makeAudioSink(options.output, *mixer_)) {
+std::unique_ptr<AudioSink> makeOwnAudioSink(AudioOptions::Output output, Mixer& mixer) {
+    if (output == AudioOptions::Output::Recording) return std::make_unique<RecordingSink>(mixer);
+    return std::make_unique<SilentSink>();
+}
+
+AudioSystem::AudioSystem(const AudioOptions& options, AudioServices services)
+    : mixer_(std::make_unique<Mixer>(
+          [load = std::move(services.loadSynthesizer), requested = options.soundfont, folder = options.musicFolder]()
+              -> std::unique_ptr<Synthesizer> { return load ? load(requested, folder) : nullptr; })) {
+    if (services.makeSink) sink_ = services.makeSink(options.output, *mixer_);
+    if (!sink_) sink_ = makeOwnAudioSink(options.output, *mixer_);
     mixer_->setVolumes(options.musicVolume, options.soundVolume);
     if (!options.loadLater) startLoading();
     // Without output the alias table still works; its devices keep their rules but make no sound.
-    media_ = std::make_unique<MediaControl>(sink_->makesSound() ? mixer_.get() : nullptr);
+    media_ = std::make_unique<MediaControl>(sink_->makesSound() ? mixer_.get() : nullptr, services.decodeWave);
 }
 
 // The devices first (they close their sounds in the mixer), then the sink that takes the mixer's stream.

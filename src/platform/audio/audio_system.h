@@ -4,8 +4,10 @@
 // time for tests, or dropped.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace platform {
 
 class AudioSink;
 class Mixer;
+struct WaveClip;
 
 struct AudioOptions {
     enum class Output { Device, Silent, Recording };
@@ -34,9 +37,25 @@ struct AudioOptions {
     int soundVolume = 100;
 };
 
+// What sound needs of the libraries, handed over by whoever builds the audio system (the program's
+// composition root, a test): the toolkit itself reads no soundfont, decodes no wave and opens no device.
+struct AudioServices {
+    // Loads the synthesizer, blocking (see loadSynthesizer in the adapters); unset or nullptr: no music.
+    std::function<std::unique_ptr<Synthesizer>(const std::string& soundfont, const std::string& musicFolder)>
+        loadSynthesizer;
+    // The sink for the output asked for, taking the mixer's stream; unset or nullptr: the toolkit's own
+    // (the recording, or no output).
+    std::function<std::unique_ptr<AudioSink>(AudioOptions::Output, Mixer&)> makeSink;
+    // Decodes a wave file's bytes for the mixer; nullptr: no wave file opens.
+    std::optional<WaveClip> (*decodeWave)(const uint8_t* data, size_t size) = nullptr;
+};
+
+// The sink the toolkit has without a library: the recording for Recording, no output otherwise.
+std::unique_ptr<AudioSink> makeOwnAudioSink(AudioOptions::Output output, Mixer& mixer);
+
 class AudioSystem {
 public:
-    explicit AudioSystem(const AudioOptions& options);
+    explicit AudioSystem(const AudioOptions& options, AudioServices services = {});
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;

@@ -55,7 +55,8 @@ bool MediaControl::AliasLess::operator()(std::string_view a, std::string_view b)
     return a.size() < b.size();
 }
 
-MediaControl::MediaControl(MediaBackend* backend) : backend_(backend) {}
+MediaControl::MediaControl(MediaBackend* backend, WaveDecoder decodeWave)
+    : backend_(backend), decodeWave_(decodeWave) {}
 
 MediaControl::~MediaControl() { devices_.clear(); }
 
@@ -94,7 +95,7 @@ int32_t MediaControl::open(const MediaCommand& cmd) {
         }
         device = backend_ ? backend_->openSequencer(std::move(*smf)) : std::make_unique<QuietSequencer>();
     } else {
-        auto clip = decodeWave(bytes->data(), bytes->size());
+        auto clip = decodeWave_ ? decodeWave_(bytes->data(), bytes->size()) : std::nullopt;
         if (!clip) {
             reportOnce(path, "not a wave file that can be played");
             return kMediaInvalidFile;

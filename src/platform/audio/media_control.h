@@ -55,7 +55,8 @@ std::optional<FrameRange> wavePlayRange(size_t clipFrames, size_t currentFrame, 
 
 class MediaControl {
 public:
-    explicit MediaControl(MediaBackend* backend = nullptr);
+    // decodeWave reads the wave files opened; nullptr: none opens.
+    explicit MediaControl(MediaBackend* backend = nullptr, WaveDecoder decodeWave = nullptr);
     ~MediaControl();
     MediaControl(const MediaControl&) = delete;
     MediaControl& operator=(const MediaControl&) = delete;
@@ -79,6 +80,7 @@ private:
     void reportOnce(const std::string& path, const char* what);
 
     MediaBackend* backend_;
+    WaveDecoder decodeWave_;
     std::map<std::string, std::unique_ptr<MediaDevice>, AliasLess> devices_;
     std::vector<std::string> log_;
     OncePerKey reported_;

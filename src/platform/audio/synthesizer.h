@@ -1,6 +1,6 @@
 #pragma once
 // A MIDI synthesizer as the mixer sees it: pieces started from Standard MIDI File bytes, rendered into
-// 44.1 kHz stereo. The one in use is defined by an adapter (FluidSynth with a General MIDI soundfont).
+// 44.1 kHz stereo. The one in use comes from an adapter (FluidSynth with a General MIDI soundfont), through AudioServices.
 // Not thread-safe: the mixer calls it under its own lock.
 
 #include <cstdint>
@@ -34,11 +34,5 @@ public:
 
 // The soundfonts looked for when none is named, in order.
 std::vector<std::string> soundfontSearchPath(const std::string& requested);
-
-// Loads the synthesizer with the first soundfont of soundfontSearchPath(requested) that loads, keeping
-// the instruments the pieces in musicFolder select (empty: the program folder). Blocks, for seconds with
-// a large soundfont. nullptr, after one line on standard error, when there is no synthesizer library or
-// no soundfont loads.
-std::unique_ptr<Synthesizer> loadSynthesizer(const std::string& requested, const std::string& musicFolder);
 
 }  // namespace platform

@@ -19,10 +19,10 @@ struct WaveClip {
 // Frame index of a position in milliseconds at the mixer's rate.
 inline size_t framesForMs(uint64_t ms) { return static_cast<size_t>(ms * kMixRate / 1000); }
 
-// nullopt when the bytes are no wave file the reader takes, or when the sound would last longer than
-// kMaxWaveSeconds (an absurd header must not eat the memory).
+// A wave decoder (the adapters' decodeWave) yields nullopt when the bytes are no wave file its reader takes,
+// or when the sound would last longer than kMaxWaveSeconds (an absurd header must not eat the memory).
 inline constexpr int kMaxWaveSeconds = 600;
-std::optional<WaveClip> decodeWave(const uint8_t* data, size_t size);
+using WaveDecoder = std::optional<WaveClip> (*)(const uint8_t* data, size_t size);
 
 // Whether the bytes are a RIFF WAVE file whose chunks up to "data" lie inside it. The wave reader
 // allocates what a chunk header claims before it reads, so a file that fails this never reaches it.

@@ -64,8 +64,6 @@ std::string errorText(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-std::mutex folderMutex;
-std::optional<std::string> folderOverride;
 
 // The sentence for a failed open or stat of path, from errno.
 FileError openErrorText(const std::string& path) {
@@ -240,11 +238,7 @@ std::string nativePath(std::string_view path) {
     return result;
 }
 
-std::string programFolder() {
-    {
-        std::lock_guard<std::mutex> lock(folderMutex);
-        if (folderOverride) return *folderOverride;
-    }
+std::string executableFolder() {
     std::string exe(4096, '\0');
     ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
     if (n <= 0) return ".";
@@ -253,12 +247,6 @@ std::string programFolder() {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return exe.substr(0, slash);
-}
-
-void setProgramFolder(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::lock_guard<std::mutex> lock(folderMutex);
-    folderOverride = std::move(folder);
 }
 
 ByteFile::ByteFile(const std::string& path) {

@@ -17,10 +17,9 @@ namespace platform {
 // as written, so the result is the best path even for a file that does not exist yet.
 std::string nativePath(std::string_view path);
 
-// The folder of the running executable (/proc/self/exe), without a trailing separator, unless
-// setProgramFolder overrode it (the --game option).
-std::string programFolder();
-void setProgramFolder(std::string folder);
+// The folder of the running executable (/proc/self/exe), without a trailing separator. The game's folder is
+// the run's own (GamePaths).
+std::string executableFolder();
 
 // How much of one kind of file is read into memory at most. A file over its cap is refused by name, so a
 // hostile or mistaken file (a link to a huge log) never makes the program allocate without bound.

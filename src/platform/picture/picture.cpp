@@ -159,7 +159,7 @@ std::vector<uint8_t> bmpHeader(int width, int height, int bits, int paletteEntri
 
 // The checks by content, then the decoder of the kind. Our own BMPs are read from the source as they are
 // decoded; every other kind is decoded from all its bytes in memory.
-Picture decodeFrom(codecs::ByteSource& source, std::string* error) {
+Picture decodeFrom(const PictureDecoders& decoders, codecs::ByteSource& source, std::string* error) {
     auto fail = [error](const std::string& why) -> Picture {
         if (error) *error = why;
         return nullptr;
@@ -184,12 +184,15 @@ Picture decodeFrom(codecs::ByteSource& source, std::string* error) {
         return fail("picture of " + std::to_string(format.width) + " x " + std::to_string(format.height) +
                     " pixels is too large");
     Picture picture;
-    if (std::strcmp(format.type, "PNG") == 0)
-        picture = codecs::decodePng(data, size, why);
-    else if (std::strcmp(format.type, "GIF") == 0)
-        picture = codecs::decodeGif(data, size, why);
+    const bool png = std::strcmp(format.type, "PNG") == 0, gif = std::strcmp(format.type, "GIF") == 0;
+    if (png ? !decoders.png : gif ? !decoders.gif : !decoders.other)
+        return fail(std::string("no decoder for ") + format.type + " pictures");
+    if (png)
+        picture = decoders.png(data, size, why);
+    else if (gif)
+        picture = decoders.gif(data, size, why);
     else
-        picture = codecs::decodeWithSdl(data, size, format.type, why);
+        picture = decoders.other(data, size, format.type, why);
     return picture ? picture : fail(why);
 }
 
@@ -203,7 +206,8 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Picture codecs::loadOpenPicture(int fd, uint64_t size, const std::string& path, std::string* error) {
+Picture codecs::loadOpenPicture(const PictureDecoders& decoders, int fd, uint64_t size, const std::string& path,
+                                std::string* error) {
     std::string why;
     Picture picture;
     codecs::FileSource source(fd, size);
@@ -212,7 +216,7 @@ Picture codecs::loadOpenPicture(int fd, uint64_t size, const std::string& path, 
     // The picture cap is for files read whole into memory. A BMP that our reader takes is read a window at a
     // time into its pixels, which kMaxPixels bounds, so a large background costs its pixels only.
     if (head && codecs::bmpIsOurs(head, headSize)) {
-        picture = decodeFrom(source, &why);
+        picture = decodeFrom(decoders, source, &why);
     } else if (size > kPictureCap.bytes) {
         if (error) *error = overCapText(path, size, kPictureCap);
         return nullptr;
@@ -224,21 +228,21 @@ Picture codecs::loadOpenPicture(int fd, uint64_t size, const std::string& path, 
             if (error) *error = readError.text;
             return nullptr;
         }
-        picture = decodePicture(bytes->data(), bytes->size(), &why);
+        picture = decodePicture(decoders, bytes->data(), bytes->size(), &why);
     } else {
-        picture = decodeFrom(source, &why);
+        picture = decodeFrom(decoders, source, &why);
     }
     if (!picture && error) *error = path + ": " + why;
     return picture;
 }
 
-Picture decodePicture(const uint8_t* data, size_t size, std::string* error) {
+Picture decodePicture(const PictureDecoders& decoders, const uint8_t* data, size_t size, std::string* error) {
     if (!data || size == 0) {
         if (error) *error = "empty file";
         return nullptr;
     }
     codecs::MemorySource source(data, size);
-    return decodeFrom(source, error);
+    return decodeFrom(decoders, source, error);
 }
 
 bool writeBmp24(const Surface& s, const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
-// The picture decoders behind decodePicture and loadPictureFile, one per format that SDL's readers do not
-// take safely, at all or without a second copy. Each reads only inside the bytes it is given and yields a
-// picture or nullptr and a reason.
+// The picture decoders behind decodePicture and PictureCache: our own BMP reader here, and a table of the
+// decoders over libraries (PNG, GIF, the rest) that the program's composition root hands in. Each reads
+// only inside the bytes it is given and yields a picture or nullptr and a reason.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +17,6 @@ namespace platform::codecs {
 constexpr int64_t kMaxPixels = int64_t(1) << 25;
 // What one allocation of a decoder may take: far above anything the window or its pictures need.
 constexpr size_t kMaxAllocation = size_t(kMaxPixels) * 5;
-
-// PNG through libpng, reading from memory with its limits set.
-Picture decodePng(const uint8_t* data, size_t size, std::string& why);
-
-// The first image of a GIF through giflib (opened when a GIF first needs it).
-Picture decodeGif(const uint8_t* data, size_t size, std::string& why);
 
 // Where a decoder finds a file's bytes: all of them in memory, or an open file read as the decoder goes, so
 // that a large picture is never held twice (the file and its pixels).
@@ -62,7 +56,8 @@ private:
 };
 
 // The picture in the open file fd of the given size (path names it in messages), within the picture cap.
-Picture loadOpenPicture(int fd, uint64_t size, const std::string& path, std::string* error);
+Picture loadOpenPicture(const PictureDecoders& decoders, int fd, uint64_t size, const std::string& path,
+                        std::string* error);
 
 // Whether our own BMP reader takes the file: no compression (1, 4, 8 and 24 bits a pixel, with a palette
 // for the first three) or packed colours (16 and 32 bits a pixel, with or without BI_BITFIELDS), with an
@@ -70,9 +65,5 @@ Picture loadOpenPicture(int fd, uint64_t size, const std::string& path, std::str
 bool bmpIsOurs(const uint8_t* head, size_t headSize);
 // Decodes such a BMP straight into the picture's pixels, a row at a time.
 Picture decodeBmp(ByteSource& source, std::string& why);
-
-// Run-length and OS/2 2.x BMPs through SDL's own reader; JPEG through SDL_image (opened when a JPEG first
-// needs it). type is "BMP" or "JPG".
-Picture decodeWithSdl(const uint8_t* data, size_t size, const char* type, std::string& why);
 
 }  // namespace platform::codecs

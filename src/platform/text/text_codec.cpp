@@ -2,6 +2,7 @@
 
 #include "platform/text/text_codec.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -90,5 +91,56 @@ std::string toUtf8(std::u16string_view text) { return encodeUtf8(text, false); }
 std::u16string fromUtf8(std::string_view text) { return decodeUtf8(text, false); }
 std::string toPathBytes(std::u16string_view text) { return encodeUtf8(text, true); }
 std::u16string fromPathBytes(std::string_view bytes) { return decodeUtf8(bytes, true); }
+
+namespace {
+
+std::atomic<const Cp932Codec*> installedCodec{nullptr};
+
+bool allAscii(std::string_view bytes) {
+    for (unsigned char b : bytes)
+        if (b >= 0x80) return false;
+    return true;
+}
+
+// Decodes and counts the bytes that had to be replaced.
+std::u16string decodeCp932(std::string_view bytes, size_t& replaced) {
+    replaced = 0;
+    if (allAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());  // CP932 keeps ASCII, 0x5C and 0x7E too
+    if (const Cp932Codec* codec = installedCodec.load(std::memory_order_acquire)) return codec->decode(bytes, replaced);
+    std::u16string out;  // no converter at all: keep what is ASCII, replace the rest
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) out.push_back(b < 0x80 ? char16_t(b) : u'\uFFFD');
+    replaced = bytes.size();
+    return out;
+}
+
+}  // namespace
+
+void installCp932Codec(const Cp932Codec& codec) { installedCodec.store(&codec, std::memory_order_release); }
+
+std::u16string fromCp932(std::string_view bytes) {
+    size_t replaced = 0;
+    return decodeCp932(bytes, replaced);
+}
+
+bool hasInvalidCp932(std::string_view bytes) {
+    size_t replaced = 0;
+    if (allAscii(bytes)) return false;
+    decodeCp932(bytes, replaced);
+    return replaced > 0;
+}
+
+std::optional<std::string> toCp932(std::u16string_view text, size_t* badIndex) {
+    bool ascii = true;
+    for (char16_t c : text)
+        if (c >= 0x80) ascii = false;
+    if (ascii) return std::string(text.begin(), text.end());
+    if (const Cp932Codec* codec = installedCodec.load(std::memory_order_acquire)) return codec->encode(text, badIndex);
+    if (badIndex) {
+        *badIndex = 0;
+        while (*badIndex < text.size() && text[*badIndex] < 0x80) ++*badIndex;
+    }
+    return std::nullopt;
+}
 
 }  // namespace platform

@@ -9,6 +9,20 @@
 
 namespace platform {
 
+// Code page 932 beyond ASCII, over a library. One is installed by the program's composition root (and by a
+// test's own set): the scenario's readers and the path reader that need it are pure functions far below any
+// object that could carry it, and the code page is the same whatever a run decides. Until one is installed,
+// ASCII converts and every other byte is replaced (and no other character encodes).
+class Cp932Codec {
+public:
+    virtual ~Cp932Codec() = default;
+    // As fromCp932, counting the bytes it had to replace.
+    virtual std::u16string decode(std::string_view bytes, size_t& replaced) const = 0;
+    // As toCp932.
+    virtual std::optional<std::string> encode(std::u16string_view text, size_t* badIndex) const = 0;
+};
+void installCp932Codec(const Cp932Codec& codec);
+
 // Bytes in code page 932 to UTF-16. Never fails: each byte that does not start a valid character
 // decodes to U+FFFD on its own, and decoding resumes at the next byte.
 std::u16string fromCp932(std::string_view bytes);

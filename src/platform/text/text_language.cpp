@@ -1,25 +1,6 @@
 #include "platform/text/text_language.h"
 
-#include <mutex>
-
 namespace platform {
-
-namespace {
-
-std::mutex gMutex;
-std::string gLanguage;
-
-}  // namespace
-
-void setTextLanguage(std::string_view tag) {
-    std::lock_guard lock(gMutex);
-    gLanguage.assign(tag);
-}
-
-std::string textLanguage() {
-    std::lock_guard lock(gMutex);
-    return gLanguage;
-}
 
 bool laidOutAsOriginal(std::string_view tag) {
     const std::string_view primary = tag.substr(0, tag.find_first_of("-_.@"));

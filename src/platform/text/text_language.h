@@ -6,10 +6,8 @@
 
 namespace platform {
 
-// tag: a language tag such as "en", "fr" or "ja" (a region or encoding after it, "en_GB.UTF-8", is kept as
-// given); empty for the original text. Set before the window draws text; read from any thread.
-void setTextLanguage(std::string_view tag);
-std::string textLanguage();
+// A text language is a language tag such as "en", "fr" or "ja" (a region or encoding after it, "en_GB.UTF-8",
+// is kept as given), or empty for the original text. The host holds the one of a run (Host::textLanguage).
 
 // True when the text of that language is laid out as the original lays out Japanese: empty (the original
 // text), Japanese, Chinese or Korean. Otherwise lines break at spaces and a proportional face draws it.

@@ -3,6 +3,8 @@
 
 #include "platform/window/compositor.h"
 
+#include "platform/window/host.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -46,18 +48,19 @@ void drawRaisedBorder(Surface& out, const Rect& r, const Rect& clip) {
     fillClipped(out, {r.x + r.w - 2, r.y + 1, 1, r.h - 2}, clip, SystemColor::ButtonShadow);
 }
 
-void drawText(Surface& out, const std::u16string& caption, const FontSpec& spec, Alignment align, int wrapWidth,
-              const Rect& box, const Rect& clip, Pixel color, bool disabled) {
+// The caption of ctl, in its host's fonts.
+void drawText(const Control& ctl, Surface& out, const std::u16string& caption, const FontSpec& spec,
+              Alignment align, int wrapWidth, const Rect& box, const Rect& clip, Pixel color, bool disabled) {
     if (caption.empty()) return;
     Rect c = box.intersect(clip);
     if (c.empty()) return;
-    auto font = Font::get(spec);
+    auto font = fontFor(ctl, spec);
     // Glyphs are drawn into a scratch copy of the visible part so that nothing spills outside the label.
     Surface scratch(c.w, c.h);
     for (int row = 0; row < c.h; ++row) std::copy_n(out.row(c.y + row) + c.x, c.w, scratch.row(row));
     int y = box.y - c.y;
     const auto measure = [&](std::u16string_view text) { return font->textWidth(text); };
-    for (const auto& line : breakLines(caption, wrapWidth, measure, captionBreaking())) {
+    for (const auto& line : breakLines(caption, wrapWidth, measure, captionBreaking(ctl))) {
         int lw = font->textWidth(line);
         int x = box.x - c.x;
         if (align == Alignment::Center) x += (box.w - lw) / 2;
@@ -91,7 +94,7 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) drawControl(**it, out, inner.x, inner.y, innerClip);
     } else if (auto* label = dynamic_cast<const Label*>(&ctl)) {
         if (!label->transparent) fillClipped(out, r, clip, label->backColor);
-        drawText(out, label->caption(), label->font(), label->alignment(), captionWrapWidth(*label), r, clip,
+        drawText(ctl, out, label->caption(), label->font(), label->alignment(), captionWrapWidth(*label), r, clip,
                  label->foreColor(), !label->enabled());
     } else if (auto* image = dynamic_cast<const ImageBox*>(&ctl)) {
         Rect inner = r;
@@ -108,9 +111,9 @@ void drawControl(const Control& ctl, Surface& out, int originX, int originY, con
     } else if (auto* button = dynamic_cast<const CommandButton*>(&ctl)) {
         fillClipped(out, r, clip, SystemColor::ButtonFace);
         drawRaisedBorder(out, r, clip);
-        auto font = Font::get(button->font);
+        auto font = fontFor(ctl, button->font);
         int ty = r.y + (r.h - font->lineHeight()) / 2;
-        drawText(out, button->caption(), button->font, Alignment::Center, kNoWrap, Rect{r.x, ty, r.w, r.h},
+        drawText(ctl, out, button->caption(), button->font, Alignment::Center, kNoWrap, Rect{r.x, ty, r.w, r.h},
                  r.intersect(clip), SystemColor::ButtonText, false);
     }
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "platform/diagnostics.h"
-#include "platform/window/event_loop.h"
+#include "platform/picture/picture_cache.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
+#include "platform/window/event_loop.h"
+#include "platform/window/host.h"
 
 namespace platform {
 
@@ -19,10 +21,13 @@ void reportMissingPicture(const std::u16string& name, const std::string& why) {
     if (reported.first(file)) diagnostic("picture \"" + file + "\" not loaded: " + why);
 }
 
-Picture loadNamedPicture(const std::u16string& name) {
+// Through the pictures of the host that shows the control.
+Picture loadNamedPicture(const Control& control, const std::u16string& name) {
     if (name.empty()) return nullptr;
     std::string why;
-    Picture p = loadPictureFile(toPathBytes(name), &why);
+    const Host* host = hostOf(control);
+    Picture p = host ? host->pictures().load(toPathBytes(name), &why) : nullptr;
+    if (!host) why = "the window is not shown";
     if (!p) reportMissingPicture(name, why.empty() ? "cannot be read" : why);
     return p;
 }
@@ -103,15 +108,18 @@ void PictureBox::setFont(const FontSpec& f) {
 }
 
 Font& PictureBox::fontObject() {
-    // The face depends on the text language too, which may be set after the first text was printed.
-    if (!font_ || fontLanguage_ != textLanguage()) {
-        fontLanguage_ = textLanguage();
-        font_ = Font::get(fontSpec_);
+    // The face depends on the host's fonts and text language too, which may be set after the first text
+    // was printed.
+    const Host* host = hostOf(*this);
+    if (!font_ || fontHost_ != host || fontLanguage_ != textLanguageOf(*this)) {
+        fontHost_ = host;
+        fontLanguage_ = textLanguageOf(*this);
+        font_ = fontFor(*this, fontSpec_);
     }
     return *font_;
 }
 
-void PictureBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(name)); }
+void PictureBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(*this, name)); }
 
 void PictureBox::setPicture(Picture p) {
     picture_ = std::move(p);
@@ -174,17 +182,17 @@ void PictureBox::EndLine() {
 int captionWrapWidth(const Label& label) {
     if (!label.wordWrap) return kNoWrap;
     const auto* box = label.parent();
-    if (laidOutAsOriginal(textLanguage()) || !box) return label.width();
+    if (laidOutAsOriginal(textLanguageOf(label)) || !box) return label.width();
     return std::max(std::min(label.width(), box->clientWidth() - std::max(label.left(), 0)), 0);
 }
 
-const LineBreaking& captionBreaking() {
-    return laidOutAsOriginal(textLanguage()) ? kCaptionBreaking : kSpacedBreaking;
+const LineBreaking& captionBreaking(const Control& control) {
+    return laidOutAsOriginal(textLanguageOf(control)) ? kCaptionBreaking : kSpacedBreaking;
 }
 
 // ---- ImageBox ----
 
-void ImageBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(name)); }
+void ImageBox::LoadPicture(const std::u16string& name) { setPicture(loadNamedPicture(*this, name)); }
 
 // ---- Timer ----
 

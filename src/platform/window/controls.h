@@ -19,6 +19,7 @@ namespace platform {
 class Container;
 class Form;
 class EventLoop;
+class Host;
 
 // Fixed colours standing in for the system colours of the original toolkit.
 namespace SystemColor {
@@ -79,6 +80,7 @@ protected:
 
 private:
     friend class Container;
+    friend Host* hostOf(const Control& control);  // through the form
     std::string name_;
     Container* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -165,6 +167,7 @@ private:
     FontSpec fontSpec_{};
     std::shared_ptr<Font> font_;
     std::string fontLanguage_;  // the text language font_ was chosen for
+    const Host* fontHost_ = nullptr;  // and the host whose fonts it came from
     Picture picture_;
     Surface back_;
     mutable Surface front_;
@@ -201,8 +204,8 @@ private:
 // a translation into a space-separated script no more than its container shows of it, so no word is cut off
 // at the container's edge.
 int captionWrapWidth(const Label& label);
-// The rules captions break by: the toolkit's, or kSpacedBreaking for such a translation.
-const LineBreaking& captionBreaking();
+// The rules the control's captions break by: the toolkit's, or kSpacedBreaking for such a translation.
+const LineBreaking& captionBreaking(const Control& control);
 
 // An image control: shows its picture stretched to its own size.
 class ImageBox : public Control {

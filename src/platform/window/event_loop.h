@@ -33,6 +33,7 @@ class Host;
 class EventLoop {
 public:
     explicit EventLoop(Host& host) : host_(host) {}
+    Host& host() const { return host_; }
 
     void setMainForm(Form& form);
     Form* mainForm() const { return main_; }

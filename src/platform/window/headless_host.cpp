@@ -5,11 +5,12 @@
 
 namespace platform {
 
-HeadlessHost::HeadlessHost(bool recordAudio, const std::string& soundfont) {
+HeadlessHost::HeadlessHost(bool recordAudio, const std::string& soundfont, ToolkitServices services)
+    : Host(std::move(services)) {
     AudioOptions options;
     options.output = recordAudio ? AudioOptions::Output::Recording : AudioOptions::Output::Silent;
     options.soundfont = soundfont;
-    audio_ = std::make_unique<AudioSystem>(options);
+    audio_ = std::make_unique<AudioSystem>(options, audioServices_);
 }
 
 HeadlessHost::~HeadlessHost() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // A host without a screen: a virtual clock that tests advance, injected input, scripted answers to modal
-// windows, a recording audio sink and a fake 1024 x 768 screen at 15 twips per pixel.
+// windows, a recording audio sink and a fake 1024 x 768 screen at 15 twips per pixel. It needs no library:
+// the fonts, picture decoders and sound it is given (services.h) are its caller's choice.
 
 #include <deque>
 #include <memory>
@@ -11,12 +12,10 @@
 
 namespace platform {
 
-struct AudioOptions;
-
 class HeadlessHost : public Host {
 public:
     // With recordAudio false the sound is interpreted but not rendered (faster, for most tests).
-    explicit HeadlessHost(bool recordAudio = false, const std::string& soundfont = {});
+    explicit HeadlessHost(bool recordAudio = false, const std::string& soundfont = {}, ToolkitServices services = {});
     ~HeadlessHost() override;
 
     uint64_t nowMs() const override { return now_; }

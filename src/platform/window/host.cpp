@@ -22,7 +22,13 @@ struct Host::FolderQuestion {
     bool hostGone = false;
 };
 
-Host::Host() : loop_(*this), folderQuestion_(std::make_shared<FolderQuestion>()) {}
+Host::Host(ToolkitServices services)
+    : fonts_(services.fonts ? services.fonts : &blankFonts()),
+      pictures_(services.pictures ? std::move(services.pictures) : std::make_shared<PictureCache>(PictureDecoders{})),
+      audioServices_(std::move(services.audio)),
+      writePng_(services.writePng),
+      loop_(*this),
+      folderQuestion_(std::make_shared<FolderQuestion>()) {}
 
 Host::~Host() {
     std::lock_guard<std::mutex> lock(folderQuestion_->mutex);
@@ -75,6 +81,21 @@ void Host::endInEmergency(const char* why) {
 }
 
 void Host::unloadForm(Form& form) { unloaded_ = &form; }
+
+Host* hostOf(const Control& control) {
+    const Form* form = control.form();
+    return form && form->loop ? &form->loop->host() : nullptr;
+}
+
+std::shared_ptr<Font> fontFor(const Control& control, const FontSpec& spec) {
+    const Host* host = hostOf(control);
+    return host ? host->fonts().get(spec, host->textLanguage()) : blankFonts().get(spec, "");
+}
+
+std::string textLanguageOf(const Control& control) {
+    const Host* host = hostOf(control);
+    return host ? host->textLanguage() : std::string();
+}
 
 Surface Host::windowPicture() {
     Surface picture;

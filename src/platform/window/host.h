@@ -12,6 +12,7 @@
 #include "platform/window/event_loop.h"
 #include "platform/window/folder_chooser.h"
 #include "platform/window/notes.h"
+#include "platform/window/services.h"
 
 namespace platform {
 
@@ -31,8 +32,18 @@ enum MsgBoxResult : int { IDCANCEL = 2, IDTRYAGAIN = 10, IDCONTINUE = 11, IDOK =
 
 class Host {
 public:
-    Host();
+    explicit Host(ToolkitServices services = {});
     virtual ~Host();
+
+    // What this run's controls draw their text with and load their pictures through.
+    FontSource& fonts() const { return *fonts_; }
+    PictureCache& pictures() const { return *pictures_; }
+    const AudioServices& audioServices() const { return audioServices_; }
+    PngWriter pngWriter() const { return writePng_; }
+    // The language the story's text is shown in (text_language.h; empty: the original text), which decides
+    // how it is laid out and which face draws it. Set before the window draws text.
+    const std::string& textLanguage() const { return textLanguage_; }
+    void setTextLanguage(std::string tag) { textLanguage_ = std::move(tag); }
 
     EventLoop& loop() { return loop_; }
     virtual uint64_t nowMs() const = 0;
@@ -88,6 +99,11 @@ public:
     [[noreturn]] void endInEmergency(const char* why);
 
 protected:
+    FontSource* fonts_;
+    std::shared_ptr<PictureCache> pictures_;
+    AudioServices audioServices_;
+    PngWriter writePng_;
+    std::string textLanguage_;
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
     Notes notes_;
@@ -95,5 +111,12 @@ protected:
     struct FolderQuestion;
     std::shared_ptr<FolderQuestion> folderQuestion_;
 };
+
+// The host that shows the control's form; nullptr while its form is shown by none.
+Host* hostOf(const Control& control);
+// The font spec draws in on the host of the control, in the host's text language; a blank one without a host.
+std::shared_ptr<Font> fontFor(const Control& control, const FontSpec& spec);
+// The text language of the control's host; the original text's ("") without one.
+std::string textLanguageOf(const Control& control);
 
 }  // namespace platform

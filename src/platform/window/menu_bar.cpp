@@ -57,7 +57,7 @@ MenuCaption parseCaption(const std::u16string& caption) {
     return out;
 }
 
-std::shared_ptr<Font> menuFont() { return Font::get(FontSpec{u"ＭＳ Ｐゴシック", 9, false, false, 128}); }
+std::shared_ptr<Font> menuFont(const FontChoice& fonts) { return fonts.get(FontSpec{u"ＭＳ Ｐゴシック", 9, false, false, 128}); }
 
 void drawCaption(Surface& dst, Font& font, int x, int y, const MenuCaption& caption, Pixel color) {
     font.draw(dst, x, y, caption.text, color);
@@ -69,7 +69,7 @@ void drawCaption(Surface& dst, Font& font, int x, int y, const MenuCaption& capt
     }
 }
 
-MenuBar::MenuBar(const std::vector<Menu*>& menus) : menus_(menus), font_(menuFont()) {}
+MenuBar::MenuBar(const std::vector<Menu*>& menus, const FontChoice& fonts) : menus_(menus), font_(menuFont(fonts)) {}
 
 std::vector<MenuBar::Title> MenuBar::titles() const {
     std::vector<Title> out;

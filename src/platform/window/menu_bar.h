@@ -20,7 +20,7 @@ struct MenuCaption {
 MenuCaption parseCaption(const std::u16string& caption);
 
 // The font of menus and message boxes.
-std::shared_ptr<Font> menuFont();
+std::shared_ptr<Font> menuFont(const FontChoice& fonts);
 
 // Draws the caption with its top-left at (x, y), its access key underlined.
 void drawCaption(Surface& dst, Font& font, int x, int y, const MenuCaption& caption, Pixel color);
@@ -29,7 +29,7 @@ class MenuBar {
 public:
     static constexpr int kHeight = Form::kMenuBar;
 
-    explicit MenuBar(const std::vector<Menu*>& menus);
+    MenuBar(const std::vector<Menu*>& menus, const FontChoice& fonts);
 
     bool isOpen() const { return open_ >= 0; }
     void close();

@@ -42,9 +42,10 @@ std::vector<std::u16string> wrapText(Font& font, const std::u16string& text, int
     return breakLines(text, width, [&](std::u16string_view line) { return font.textWidth(line); }, kMessageBreaking);
 }
 
-MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTextWidth,
-                               const std::function<std::u16string(std::u16string_view)>& caption) {
-    auto font = menuFont();
+MessageBoxView::MessageBoxView(const std::u16string& text, int style, int maxTextWidth, FontChoice fonts,
+                               const std::function<std::u16string(std::u16string_view)>& caption)
+    : fonts_(std::move(fonts)) {
+    auto font = menuFont(fonts_);
     icon_ = style & 0xF0;
     lines_ = wrapText(*font, text, std::max(maxTextWidth, 100));
     int textW = 0;
@@ -83,12 +84,12 @@ const Surface& MessageBoxView::image() {
     if (image_.width() != width_ || image_.height() != height_) image_.resize(width_, height_);
     image_.fill(SystemColor::ButtonFace);
     if (icon_) {
-        Surface icon = messageIcon(icon_);
+        Surface icon = messageIcon(icon_, fonts_);
         for (int y = 0; y < icon.height(); ++y)
             for (int x = 0; x < icon.width(); ++x)
                 if (icon.at(x, y) != kTransparentKey) image_.set(kMargin + x, kMargin + y, icon.at(x, y));
     }
-    auto font = menuFont();
+    auto font = menuFont(fonts_);
     int y = textY_;
     for (const auto& l : lines_) {
         font->draw(image_, textX_, y, l, SystemColor::WindowText);
@@ -97,7 +98,7 @@ const Surface& MessageBoxView::image() {
     for (size_t i = 0; i < buttons_.size(); ++i) {
         const Button& b = buttons_[i];
         bool down = int(i) == pressed_ && pressedInside_;
-        drawPushButton(image_, b.x, b.y, b.w, b.h, b.caption, down, int(i) == focus_, int(i) == focus_);
+        drawPushButton(image_, b.x, b.y, b.w, b.h, b.caption, down, int(i) == focus_, int(i) == focus_, fonts_);
     }
     image_.touch();
     return image_;

@@ -15,7 +15,7 @@ class MessageBoxView {
 public:
     // maxTextWidth bounds a line of text before it wraps. caption, when given, gives each button's caption as
     // shown (the translation's); by default the Japanese system's.
-    MessageBoxView(const std::u16string& text, int style, int maxTextWidth,
+    MessageBoxView(const std::u16string& text, int style, int maxTextWidth, FontChoice fonts,
                    const std::function<std::u16string(std::u16string_view)>& caption = {});
 
     int width() const { return width_; }
@@ -42,6 +42,7 @@ private:
     int buttonAt(int x, int y) const;
     void touch() { ++version_; }
 
+    FontChoice fonts_;
     std::vector<std::u16string> lines_;
     std::vector<Button> buttons_;
     int icon_ = 0;

@@ -38,7 +38,7 @@ void drawFocusRect(Surface& s, int x, int y, int w, int h) {
 }
 
 void drawPushButton(Surface& s, int x, int y, int w, int h, const MenuCaption& caption, bool pressed,
-                    bool isDefault, bool focused) {
+                    bool isDefault, bool focused, const FontChoice& fonts) {
     s.fillRect(x, y, w, h, SystemColor::ButtonFace);
     int ix = x, iy = y, iw = w, ih = h;
     if (isDefault) {
@@ -50,7 +50,7 @@ void drawPushButton(Surface& s, int x, int y, int w, int h, const MenuCaption& c
     }
     if (pressed) drawPressedEdge(s, ix, iy, iw, ih);
     else drawRaisedEdge(s, ix, iy, iw, ih);
-    auto font = menuFont();
+    auto font = menuFont(fonts);
     int tw = font->textWidth(caption.text);
     int shift = pressed ? 1 : 0;
     int tx = x + (w - tw) / 2 + shift, ty = y + (h - font->lineHeight()) / 2 + shift;
@@ -70,8 +70,9 @@ void disc(Surface& s, double cx, double cy, double r, Pixel fill, Pixel outline)
         }
 }
 
-void glyphCentred(Surface& s, char16_t c, double points, Pixel color, int dx = 0, int dy = 0) {
-    auto font = Font::get(FontSpec{u"ＭＳ Ｐゴシック", points, true, false, 128});
+void glyphCentred(Surface& s, const FontChoice& fonts, char16_t c, double points, Pixel color, int dx = 0,
+                  int dy = 0) {
+    auto font = fonts.get(FontSpec{u"ＭＳ Ｐゴシック", points, true, false, 128});
     std::u16string text(1, c);
     int w = font->textWidth(text);
     font->draw(s, (s.width() - w) / 2 + dx, (s.height() - font->lineHeight()) / 2 + dy, text, color);
@@ -79,39 +80,39 @@ void glyphCentred(Surface& s, char16_t c, double points, Pixel color, int dx = 0
 
 }  // namespace
 
-Surface messageIcon(int kind) {
+Surface messageIcon(int kind, const FontChoice& fonts) {
     Surface s(32, 32, kTransparentKey);
     switch (kind) {
     case 16:  // stop
         disc(s, 16, 16, 15, rgb(255, 0, 0), rgb(128, 0, 0));
-        glyphCentred(s, u'×', 20, rgb(255, 255, 255));
+        glyphCentred(s, fonts, u'×', 20, rgb(255, 255, 255));
         break;
     case 48:  // exclamation: a yellow triangle
         for (int y = 2; y < 30; ++y) {
             int half = (y - 2) / 2 + 1;
             for (int x = 16 - half; x < 16 + half; ++x) s.set(x, y, (x == 16 - half || x == 15 + half || y == 29) ? rgb(0, 0, 0) : rgb(255, 255, 0));
         }
-        glyphCentred(s, u'!', 16, rgb(0, 0, 0), 0, 3);
+        glyphCentred(s, fonts, u'!', 16, rgb(0, 0, 0), 0, 3);
         break;
     case 64:  // information
         disc(s, 16, 16, 15, rgb(255, 255, 255), rgb(0, 0, 0));
-        glyphCentred(s, u'i', 20, rgb(0, 0, 255));
+        glyphCentred(s, fonts, u'i', 20, rgb(0, 0, 255));
         break;
     default:  // 32, question: a white balloon with a blue question mark
         disc(s, 16, 14, 13.5, rgb(255, 255, 255), rgb(0, 0, 0));
         for (int y = 26; y < 31; ++y)  // the balloon's tail
             for (int x = 9; x < 9 + (31 - y); ++x) s.set(x, y, x == 9 || x == 8 + (31 - y) || y == 30 ? rgb(0, 0, 0) : rgb(255, 255, 255));
         for (int x = 10; x < 14; ++x) s.set(x, 26, rgb(255, 255, 255));
-        glyphCentred(s, u'?', 18, rgb(0, 0, 255), 0, -2);
+        glyphCentred(s, fonts, u'?', 18, rgb(0, 0, 255), 0, -2);
         break;
     }
     return s;
 }
 
-Surface defaultWindowIcon() {
+Surface defaultWindowIcon(const FontChoice& fonts) {
     Surface s(32, 32, kTransparentKey);
     disc(s, 16, 16, 15, rgb(0, 0, 128), rgb(0, 0, 0));
-    glyphCentred(s, u'M', 18, rgb(255, 255, 0));
+    glyphCentred(s, fonts, u'M', 18, rgb(255, 255, 0));
     return s;
 }
 

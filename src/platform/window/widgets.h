@@ -19,12 +19,12 @@ void drawFocusRect(Surface& s, int x, int y, int w, int h);
 // A push button with a caption (access key underlined); pressed draws it pushed in, isDefault gives it
 // the black outline of the default button, focused the dotted rectangle.
 void drawPushButton(Surface& s, int x, int y, int w, int h, const MenuCaption& caption, bool pressed,
-                    bool isDefault, bool focused);
+                    bool isDefault, bool focused, const FontChoice& fonts);
 
 // The icons of a message box, 32 x 32: 16 stop, 32 question, 48 exclamation, 64 information.
-Surface messageIcon(int kind);
+Surface messageIcon(int kind, const FontChoice& fonts);
 // The fallbacks when a form brings no window icon or cursor image of its own (magenta is transparent).
-Surface defaultWindowIcon();
+Surface defaultWindowIcon(const FontChoice& fonts);
 Surface defaultChoiceCursor();
 constexpr Pixel kTransparentKey = rgb(255, 0, 255);
 

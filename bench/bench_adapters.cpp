@@ -1,0 +1,9 @@
+// The CP932 codec for every benchmark, as the program's composition root installs it.
+
+#include "backends/adapters.h"
+
+namespace {
+
+const bool codecInstalled = (platform::installCp932Codec(platform::iconvCp932()), true);
+
+}  // namespace
