@@ -94,7 +94,7 @@ TEST(AboutBox, ItsControlsAsDesigned) {
 // Beneath the original's picture, left of the OK button: the player's version and licence, each line whole
 // within the client area and clear of the picture and the button.
 TEST(AboutBox, ShowsThePlayersVersionAndLicence) {
-    platform::HeadlessHost host;
+    platform::HeadlessHost host{false, {}, testing_support::adapters()};
     morvane::frmVersion about(host);
     EXPECT_EQ(about.versionLabel.caption(), u"Linux player " + platform::fromUtf8(MORVANE_VERSION));
     EXPECT_NE(about.licenceLabel.caption().find(u"MIT"), std::u16string::npos);
@@ -104,7 +104,7 @@ TEST(AboutBox, ShowsThePlayersVersionAndLicence) {
         EXPECT_GE(label->top(), about.Image1.top() + about.Image1.height() - 2);
         EXPECT_LE(label->left() + label->width(), about.Command1.left());
         EXPECT_LE(label->top() + label->height(), about.Form.clientHeight());
-        const auto font = platform::Font::get(label->font());
+        const auto font = host.fonts().get(label->font(), "");
         EXPECT_LE(font->textWidth(label->caption()), label->width()) << platform::toUtf8(label->caption());
         EXPECT_LE(font->lineHeight(), label->height());
     }

@@ -28,6 +28,7 @@ platform::ToolkitServices toolkitServices(std::shared_ptr<platform::PictureCache
     services.pictures = pictures ? std::move(pictures) : std::make_shared<platform::PictureCache>(pictureDecoders());
     services.audio = audioServices();
     services.writePng = platform::writePng;
+    services.askFolder = platform::askForFolder;
     return services;
 }
 

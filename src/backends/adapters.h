@@ -15,6 +15,7 @@
 #include "platform/picture/picture_codecs.h"
 #include "platform/text/font.h"
 #include "platform/text/text_codec.h"
+#include "platform/window/folder_chooser.h"
 
 namespace platform {
 
@@ -41,6 +42,10 @@ void warmUpFonts();
 // CP932 through glibc's iconv (not SHIFT_JIS, which maps 0x5C and 0x7E to other characters and lacks the
 // NEC and IBM rows).
 const Cp932Codec& iconvCp932();
+
+// The desktop's folder chooser: its portal over libdbus (opened when first asked), else zenity, else
+// kdialog: a FolderAsker.
+FolderChoice askForFolder(const std::string& title, const std::string& parentWindow);
 
 // A surface as an RGB PNG file, through libpng: a PngWriter.
 bool writePng(const Surface& s, const std::string& path);

@@ -2,7 +2,7 @@
 // answer in the Response signal of the request it returns), through libdbus opened only when asked; without a
 // portal, zenity or kdialog as a child process.
 
-#include "platform/window/folder_chooser.h"
+#include "backends/adapters.h"
 
 #include <dbus/dbus.h>
 #include <fcntl.h>

@@ -522,7 +522,7 @@ void SdlHost::Impl::pushWithNote(bool frameRedrawn) {
         window->push();
         return;
     }
-    if (noteChanged) noteImage = drawNote(text, frame.width() - 2 * kNoteMargin);
+    if (noteChanged) noteImage = drawNote(host.fonts(), text, frame.width() - 2 * kNoteMargin);
     shownNoteCount = host.notes().count();
     noteRect = Rect{frame.width() - kNoteMargin - noteImage.width(), menuHeight + kNoteMargin, noteImage.width(),
                     noteImage.height()};

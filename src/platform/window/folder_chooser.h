@@ -11,8 +11,8 @@ struct FolderChoice {
     std::string why;     // NoChooser: what was tried and why none could ask
 };
 
-// Shows the desktop's folder chooser with this title and waits for the answer: call it off the user-interface
+// Shows the desktop's folder chooser with this title and waits for the answer: called off the user-interface
 // thread. parentWindow names the window it belongs to as the portal spells it ("x11:XID"), or is empty.
-FolderChoice askForFolder(const std::string& title, const std::string& parentWindow);
+using FolderAsker = FolderChoice (*)(const std::string& title, const std::string& parentWindow);
 
 }  // namespace platform

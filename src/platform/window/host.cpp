@@ -27,6 +27,7 @@ Host::Host(ToolkitServices services)
       pictures_(services.pictures ? std::move(services.pictures) : std::make_shared<PictureCache>(PictureDecoders{})),
       audioServices_(std::move(services.audio)),
       writePng_(services.writePng),
+      askFolder_(services.askFolder),
       loop_(*this),
       folderQuestion_(std::make_shared<FolderQuestion>()) {}
 
@@ -48,8 +49,10 @@ bool Host::chooseFolder(const std::string& title, std::function<void(const Folde
     }
     // The desktop's dialog may stay open for as long as the player likes; the game goes on meanwhile. The
     // thread is not waited for: a program that ends with the dialog open just leaves it.
-    std::thread([question = folderQuestion_, title, parent = portalParentWindow(), done = std::move(done), this] {
-        FolderChoice choice = askForFolder(title, parent);
+    std::thread([question = folderQuestion_, title, parent = portalParentWindow(), askFolder = askFolder_, done = std::move(done), this] {
+        FolderChoice choice;
+        if (askFolder) choice = askFolder(title, parent);
+        else choice.why = "this build has no folder chooser";
         std::lock_guard<std::mutex> lock(question->mutex);
         if (question->hostGone) return;
         loop_.postTask([question, choice = std::move(choice), done] {

@@ -103,6 +103,7 @@ protected:
     std::shared_ptr<PictureCache> pictures_;
     AudioServices audioServices_;
     PngWriter writePng_;
+    FolderAsker askFolder_;
     std::string textLanguage_;
     EventLoop loop_;
     const Form* unloaded_ = nullptr;

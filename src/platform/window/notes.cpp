@@ -51,8 +51,8 @@ std::vector<std::u16string> fitLines(Font& font, std::u16string_view text, int w
 
 }  // namespace
 
-Surface drawNote(std::u16string_view text, int maxWidth) {
-    const auto font = Font::get(FontSpec{u"ＭＳ ゴシック", 10.5, false, false, 128});
+Surface drawNote(FontSource& fonts, std::u16string_view text, int maxWidth) {
+    const auto font = fonts.get(FontSpec{u"ＭＳ ゴシック", 10.5, false, false, 128}, "");
     const int textWidth = std::max(1, maxWidth - 2 * (kPad + 1) - kShade);
     const std::vector<std::u16string> lines = fitLines(*font, text, textWidth);
     int widest = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/surface/surface.h"
+#include "platform/text/font.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ private:
 
 // A note as the host draws it, in the game's style: black text in the text window's face on its white,
 // a black line round it and the grey shadow of the titles, lines broken to fit maxWidth pixels.
-Surface drawNote(std::u16string_view text, int maxWidth);
+Surface drawNote(FontSource& fonts, std::u16string_view text, int maxWidth);
 // Puts a note's picture on dst with its top left at x, y, the corners its shadow leaves bare untouched.
 void putNote(Surface& dst, const Surface& note, int x, int y);
 // The note's room from the client area's top right corner, where no menu drops down over it.

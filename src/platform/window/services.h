@@ -9,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/picture/picture_cache.h"
 #include "platform/text/font.h"
+#include "platform/window/folder_chooser.h"
 
 namespace platform {
 
@@ -18,6 +19,7 @@ struct ToolkitServices {
     std::shared_ptr<PictureCache> pictures;
     AudioServices audio;
     PngWriter writePng = nullptr;  // nullptr: no screenshot is written
+    FolderAsker askFolder = nullptr;  // nullptr: no folder chooser
 };
 
 }  // namespace platform
