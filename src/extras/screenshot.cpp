@@ -1,25 +1,23 @@
 #include "extras/screenshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "platform/diagnostics.h"
+#include "platform/files/files.h"
+#include "platform/files/xdg.h"
 #include "platform/picture/picture.h"
 #include "platform/surface/surface.h"
-#include "platform/files/xdg.h"
 #include "platform/text/text_codec.h"
-#include "platform/diagnostics.h"
 #include "platform/window/host.h"
 
 namespace extras {
 
+using platform::createNewFile;
 using platform::makeFolders;
+using platform::removeFile;
 using platform::Surface;
 using platform::PngWriter;
 using platform::xdgPicturesDir;
@@ -49,15 +47,14 @@ std::string saveScreenshot(const Surface& picture, const std::string& folder, Pn
         const std::string path =
             folder + "/morvane-" + stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
         // Claims the name first, so that two shots in one second never write the same file.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
+        bool taken = false;
+        if (!createNewFile(path, &taken)) {
+            if (taken) continue;
             if (error) *error = "cannot write " + path;
             return {};
         }
-        ::close(fd);
         if (!writePng(picture, path)) {
-            ::unlink(path.c_str());
+            removeFile(path);
             if (error) *error = "cannot write " + path;
             return {};
         }

@@ -1,6 +1,5 @@
 #include "extras/translation.h"
 
-#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -44,11 +43,6 @@ size_t poMessageCount(std::string_view text) {
     for (size_t at = text.find("msgid"); at != std::string_view::npos; at = text.find("msgid", at + 5))
         count += text.compare(at, 12, "msgid_plural") != 0;
     return count;
-}
-
-bool isFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -267,7 +261,7 @@ std::string findTranslationFile(const std::string& folder, const std::vector<std
     for (const std::string& name : candidates)
         for (const char* ext : {".po", ".mo"}) {
             const std::string path = folder + "/translations/" + name + ext;
-            if (isFile(path)) return path;
+            if (isRegularFile(path)) return path;
         }
     return {};
 }

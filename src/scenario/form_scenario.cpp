@@ -2,9 +2,6 @@
 // the text script and the FLAG command. The byte and text work is done by the pure codecs; these methods
 // only find the files and say what went wrong.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/diagnostics.h"
@@ -74,21 +71,18 @@ void frmTextLoad::LoadFlags() {
     const std::string path = native(FilePath);
     const std::string& fallback = paths_.flagFallback;
     std::vector<uint8_t> bytes;
-    timespec folderTime{};
-    bool inFolder = false;
+    std::optional<int64_t> folderTime;  // of a flag file in the game folder
     if (!paths_.flagsInFallback) {
         // Temporaries of saves that were cut short (the process killed between writing and renaming) would
         // otherwise pile up in the game folder.
         if (int removed = platform::removeStaleTemporaries(path))
             diagnostic("removed " + std::to_string(removed) + " temporary file(s) left beside " + path +
                        " by saves that were cut short");
-        struct stat st {};
-        inFolder = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        folderTime = st.st_mtim;
+        folderTime = platform::regularFileTime(path);
         platform::ByteFile file(path);  // creates a missing file, as the original did
         // The save replaces the file through a temporary beside it, so the folder itself must be writable.
         const std::string folder = platform::toPathBytes(programFolderText());
-        if (!fallback.empty() && (!file.writable() || ::access(folder.c_str(), W_OK) != 0)) {
+        if (!fallback.empty() && (!file.writable() || !platform::folderWritable(folder))) {
             paths_.flagsInFallback = true;
             diagnostic("the game folder " + folder + " cannot be written; the flags are kept in " + fallback);
         } else if (!file.ok()) {
@@ -97,10 +91,9 @@ void frmTextLoad::LoadFlags() {
         bytes = file.read(size_t(std::min<uint64_t>(file.size(), kFlagFileSize)));
     }
     // The flags saved in the user's data folder count when the game folder has none or older ones.
-    struct stat st {};
-    if (!fallback.empty() && ::stat(fallback.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (!inFolder || st.st_mtim.tv_sec > folderTime.tv_sec ||
-         (st.st_mtim.tv_sec == folderTime.tv_sec && st.st_mtim.tv_nsec > folderTime.tv_nsec))) {
+    const std::optional<int64_t> fallbackTime =
+        fallback.empty() ? std::nullopt : platform::regularFileTime(fallback);
+    if (fallbackTime && (!folderTime || *fallbackTime > *folderTime)) {
         platform::FileError error;
         if (auto saved = platform::readFile(fallback, platform::kFlagFileCap, &error)) {
             bytes = std::move(*saved);

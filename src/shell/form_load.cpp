@@ -10,7 +10,6 @@
 #include "shell/assets.h"
 #include "shell/frmTextLoad.h"
 #include "shell/platform_access.h"
-#include "shell/settings.h"
 #include "shell/vb_arith.h"
 
 namespace morvane {
@@ -20,12 +19,14 @@ using platform::FontSpec;
 using platform::rgb;
 namespace SystemColor = platform::SystemColor;
 
+namespace {
+
+// The maker's web page, which the web-page menu item opens: the design keeps it as the caption of the hidden
+// Label6. MORVANE_WEBPAGE overrides it.
 std::u16string makerWebPage() {
     if (const char* page = std::getenv("MORVANE_WEBPAGE"); page && *page) return platform::fromUtf8(page);
     return u"https://github.com/topics/visual-novel";
 }
-
-namespace {
 
 const FontSpec kMincho18Bold{u"ＭＳ 明朝", 18, true, false, 128};
 const FontSpec kGothic18{u"ＭＳ ゴシック", 18, false, false, 128};

@@ -3,7 +3,8 @@
 # folder) plays whole: its scenario, pictures, sounds and flag file.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config
 game=$work/$'\x83\x65\x83\x58\x83\x67'  # "テスト" in CP932

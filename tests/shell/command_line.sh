@@ -2,7 +2,8 @@
 # The player's command line: help and version, and clear refusals with exit 2.
 set -uo pipefail
 bin=${MORVANE_BIN:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 "$bin" --help | grep -q -- "--game DIR" || fail "--help does not list --game"
 "$bin" --version | grep -Eq '^morvane [0-9]+\.[0-9]+' || fail "--version"

@@ -14,10 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$GAME" "$work/game"
 rm -f "$work/game/QUVSAVE0.SAV"
 
-fail() {
-    echo "demo_playthrough: $*" >&2
-    exit 1
-}
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 # N clicks, each waiting until the line is typed and any transition is over.
 clicks() {

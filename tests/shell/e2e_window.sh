@@ -26,8 +26,8 @@ shots=${MORVANE_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
 xvfb_pid=
 game_pid=
-failures=0
 started=$SECONDS
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
@@ -39,14 +39,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # A failure after which the play cannot go on.
 die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
 log() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
 # ---- A private X server ----
 unset DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" || die "Xvfb did not start"
 
 

@@ -16,8 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     local limit=$(($1 * 10)); shift
     for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
@@ -71,7 +70,7 @@ for tool in Xvfb xdotool python3; do
     fi
 done
 unset DISPLAY WAYLAND_DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 
 have_window() { [ -n "$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)" ]; }
 gone() { ! kill -0 "$game_pid" 2>/dev/null; }

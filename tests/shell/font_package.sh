@@ -3,7 +3,8 @@
 # in for it or none is found at all. Fontconfig is pointed at folders this test makes.
 set -uo pipefail
 bin=${MORVANE_BIN:?} game=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$game" "$work/game"
 printf 'step until TitlePhase 3\nclick\nstep until ChoiceWait -1\n' >"$work/play.run"

@@ -3,7 +3,8 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 printf 'wait 10\nstate\n' >"$work/state.run"

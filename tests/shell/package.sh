@@ -7,8 +7,7 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 build=$(cd "$(dirname "$bin")" && pwd)
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 if grep -q '^MORVANE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
     echo "package: skipped in a sanitized build (the package is made from the plain one)"
     exit 0

@@ -2,7 +2,7 @@
 # The real window under X: its size and place, the drawn menu bar and its drop-down, the black scene view
 # at start, the about box closed by its OK button, and the close box leading through the notice to a saved
 # flag file. With the demo game it also sees the opening's pictures and exits by the keyboard.
-# Needs MORVANE_BIN; uses DISPLAY, or starts its own Xvfb when DISPLAY is unset.
+# Needs MORVANE_BIN; starts its own Xvfb.
 set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 GAME=${MORVANE_GAME_DIR:-}
@@ -24,17 +24,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    if ! command -v Xvfb >/dev/null; then
-        echo "skipped: no DISPLAY and Xvfb is not installed"
-        exit 0
-    fi
-    . "$(dirname "$0")/private_xvfb.sh"
-    start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
+# Always a display of its own: on the user's, a window manager's frame moves the window.
+if ! command -v Xvfb >/dev/null; then
+    echo "skipped: Xvfb is not installed"
+    exit 0
 fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 
 # geometry WINDOW -> "x y w h"

@@ -3,7 +3,8 @@
 # not from the game folder it moves into.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config

@@ -3,7 +3,8 @@
 # even with too many words, is never refused as an unknown command.
 set -uo pipefail
 bin=${MORVANE_BIN:?} game=${MORVANE_GAME_DIR:?} readme=${MORVANE_SOURCE_DIR:?}/README.md
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$game" "$work/game"
 

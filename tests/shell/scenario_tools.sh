@@ -5,8 +5,7 @@ set -u
 SCN=${MORVANE_SCN:?set MORVANE_SCN to the morvane-scn executable}
 work=$(mktemp -d /tmp/morvane-scn-test.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 # A text in UTF-8 here, in CP932 on disk, CR LF line ends.
 script() { sed 's/$/\r/' | iconv -f UTF-8 -t CP932 > "$1"; }

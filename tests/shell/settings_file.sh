@@ -4,8 +4,7 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/game"
 printf 'wait 10\nflag 42 on\nexit\n' >"$work/set.run"

@@ -8,8 +8,7 @@ SCN=${MORVANE_SCN:?set MORVANE_SCN to the morvane-scn executable}
 DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
 work=$(mktemp -d /tmp/morvane-start.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fresh() { rm -rf "$work/game"; cp -r "$DEMO" "$work/game"; rm -f "$work/game/QUVSAVE0.SAV"; }
 play() {  # play SCRIPT OPTIONS...: the runner on the copy, the script from standard input
     local script=$1; shift

@@ -9,8 +9,7 @@ SCN=${MORVANE_SCN:?set MORVANE_SCN to the morvane-scn executable}
 DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
 work=$(mktemp -d /tmp/morvane-story.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 # play_endings NAME DIR: endings --json, then one runner script per ending, played on a copy of the folder.
 play_endings() {

@@ -10,8 +10,7 @@ DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
 SRC=${MORVANE_SOURCE_DIR:?set MORVANE_SOURCE_DIR to the source tree}
 work=$(mktemp -d /tmp/morvane-hook.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 round() {  # round HOOK [more options]: a whole round on a fresh copy of the demo
     rm -rf "$work/game" && cp -r "$DEMO" "$work/game"

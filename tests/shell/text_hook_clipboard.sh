@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --text-hook clipboard in the real window: each text the story steps to becomes the CLIPBOARD selection,
 # which another client (xclip) reads while the game runs.
-# Needs MORVANE_BIN and MORVANE_GAME_DIR; uses DISPLAY, or starts its own Xvfb when DISPLAY is unset.
+# Needs MORVANE_BIN and MORVANE_GAME_DIR; starts its own Xvfb.
 set -u
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
@@ -17,13 +17,10 @@ cleanup() {
     [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    command -v Xvfb >/dev/null || { echo "skipped: no DISPLAY and Xvfb is not installed"; exit 0; }
-    . "$(dirname "$0")/private_xvfb.sh"
-    start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-fi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 0; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 wait_for() {  # wait_for SECONDS COMMAND...
     local limit=$(($1 * 10)); shift
     for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done

@@ -4,8 +4,7 @@
 # of the same name, with the command line winning.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config

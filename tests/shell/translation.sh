@@ -11,8 +11,7 @@ SRC=${MORVANE_SOURCE_DIR:?set MORVANE_SOURCE_DIR to the source tree}
 EN=$SRC/demo/translations/en.po
 work=$(mktemp -d /tmp/morvane-po.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 round() {  # round HOOKFILE [options]: a whole round on a fresh copy of the demo, the hook into HOOKFILE
     rm -rf "$work/game" && cp -r "$DEMO" "$work/game"

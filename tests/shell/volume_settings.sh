@@ -4,8 +4,7 @@
 # as it was, the command line wins over the file, and a bad value is named.
 set -uo pipefail
 bin=${MORVANE_BIN:?} scn=${MORVANE_SCN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 command -v sox >/dev/null || { echo "volume_settings: skipped, needs sox (scripts/setup installs it)"; exit 0; }
 ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "volume_settings: skipped, no soundfont"; exit 0; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT

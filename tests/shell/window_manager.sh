@@ -20,7 +20,7 @@ work=$(mktemp -d /tmp/morvane-wm-test.XXXXXX)
 xvfb_pid=
 wm_pid=
 game_pid=
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
@@ -28,7 +28,6 @@ cleanup() {
     if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     local limit=$(($1 * 10)); shift
@@ -37,7 +36,7 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
 }
 
 unset DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" || die "Xvfb did not start"
 # The window manager as installed, not as the user running the tests set it up.
 XDG_CONFIG_HOME="$work/config" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
@@ -112,6 +111,11 @@ W=$(main_window)
 wait_for 10 have_extents "$W" || die "openbox set no frame extents on the main window"
 
 # ---- The main window: fixed size, minimise and close but no maximise, the whole window centred ----
+# Its class is the desktop entry's id and StartupWMClass, which docks match windows by.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "${MORVANE_SOURCE_DIR:?}/data/org.morvane.Morvane.desktop")
+[ "$entry_class" = org.morvane.Morvane ] || fail "the desktop entry's StartupWMClass is \"$entry_class\""
+xprop -id "$W" WM_CLASS | grep -q '= "org.morvane.Morvane", "org.morvane.Morvane"$' ||
+    fail "the main window's class is not the desktop id: $(xprop -id "$W" WM_CLASS)"
 read -r functions decorations < <(motif "$W")
 has_bit "$functions" 16 && fail "the main window offers maximise (functions $functions)"
 has_bit "$functions" 2 && fail "the main window offers resizing (functions $functions)"

@@ -18,7 +18,7 @@ done
 work=$(mktemp -d /tmp/morvane-xwayland-test.XXXXXX)
 weston_pid=
 game_pid=
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
     # Weston ends its XWayland itself.
@@ -26,7 +26,6 @@ cleanup() {
     if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() {
     fail "$*"
     [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20

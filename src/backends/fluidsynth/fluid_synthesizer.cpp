@@ -1,7 +1,6 @@
 #include "backends/fluidsynth/fluid_synthesizer.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,11 +39,6 @@ void routeFluidLog() {
 void oneOpenMpThreadHere() {
     using SetThreads = void (*)(int);
     if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
-}
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 fluid_settings_t* newSettings() {

@@ -38,11 +38,11 @@ const GifApi* gifApi() {
         void* lib = dlopen("libgif.so.7", RTLD_NOW);
         if (!lib) return nullptr;
         static GifApi a;
-        const bool ok = bindSymbol(lib, "DGifOpen", a.open) & bindSymbol(lib, "DGifCloseFile", a.close) &
-                        bindSymbol(lib, "DGifGetRecordType", a.recordType) &
-                        bindSymbol(lib, "DGifGetImageDesc", a.imageDesc) & bindSymbol(lib, "DGifGetLine", a.line) &
-                        bindSymbol(lib, "DGifGetExtension", a.extension) &
-                        bindSymbol(lib, "DGifGetExtensionNext", a.extensionNext) &
+        const bool ok = bindSymbol(lib, "DGifOpen", a.open) && bindSymbol(lib, "DGifCloseFile", a.close) &&
+                        bindSymbol(lib, "DGifGetRecordType", a.recordType) &&
+                        bindSymbol(lib, "DGifGetImageDesc", a.imageDesc) && bindSymbol(lib, "DGifGetLine", a.line) &&
+                        bindSymbol(lib, "DGifGetExtension", a.extension) &&
+                        bindSymbol(lib, "DGifGetExtensionNext", a.extensionNext) &&
                         bindSymbol(lib, "GifErrorString", a.errorString);
         if (!ok) return nullptr;
         return &a;

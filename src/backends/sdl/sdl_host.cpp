@@ -25,6 +25,7 @@
 
 namespace platform {
 
+using sdl::OurWindowClass;
 using sdl::SdlWindow;
 
 namespace {
@@ -602,7 +603,10 @@ SdlHost::SdlHost(const SdlHostOptions& options, ToolkitServices services)
     // Without an X display SDL picks Wayland itself: not on a compositor without a seat, where nobody
     // could play anyway.
     const bool seatless = !std::getenv("SDL_VIDEODRIVER") && !ownDriver && sdl::waylandSeat() == sdl::WaylandSeat::Absent;
-    const int videoStarted = seatless ? -1 : SDL_InitSubSystem(SDL_INIT_VIDEO);
+    const int videoStarted = seatless ? -1 : [] {
+        const OurWindowClass ourClass;
+        return SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }();
     if (ownComposeFile) unsetenv("XCOMPOSEFILE");
     // SDL falls back to its offscreen driver when there is no display at all; a window nobody can see
     // is no window, unless that driver was asked for by name.

@@ -33,7 +33,7 @@ const ImageApi& imageApi() {
         ImageApi a;
         void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW);
         if (!lib) lib = dlopen("libSDL2_image.so", RTLD_NOW);
-        if (!lib || !(bindSymbol(lib, "IMG_LoadTyped_RW", a.loadTyped) & bindSymbol(lib, "IMG_SavePNG", a.savePng))) {
+        if (!lib || !(bindSymbol(lib, "IMG_LoadTyped_RW", a.loadTyped) && bindSymbol(lib, "IMG_SavePNG", a.savePng))) {
             a.loadTyped = nullptr;
             a.savePng = nullptr;
             a.why = "SDL2_image (libSDL2_image-2.0.so.0, package libsdl2-image-2.0-0) is not installed";

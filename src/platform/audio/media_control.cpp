@@ -119,7 +119,7 @@ int32_t MediaControl::SendString(std::string_view commandUtf8) {
     if (!cmd) return kMediaUnrecognised;
     switch (cmd->verb) {
         case MediaCommand::Verb::Open:
-            return open(*cmd);
+            return this->open(*cmd);
         case MediaCommand::Verb::Play: {
             auto it = devices_.find(cmd->alias);
             if (it == devices_.end()) return kMediaUnknownAlias;

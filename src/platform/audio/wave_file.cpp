@@ -1,9 +1,8 @@
 #include "platform/audio/wave_file.h"
 
-#include <cstdio>
-
 #include "platform/audio/wave_data.h"
 #include "platform/files/byte_order.h"
+#include "platform/files/files.h"
 
 namespace platform {
 
@@ -43,11 +42,7 @@ std::vector<uint8_t> waveFileBytes(const std::vector<int16_t>& stereo) {
 bool writeWaveFile(const std::string& path, const std::vector<int16_t>& stereo) {
     const std::vector<uint8_t> bytes = waveFileBytes(stereo);
     if (bytes.empty()) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return writeWholeFile(path, bytes);
 }
 
 }  // namespace platform

@@ -123,6 +123,27 @@ bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
 // temporary of another instance saving right now stays. Returns how many were removed.
 int removeStaleTemporaries(const std::string& path, int minAgeSeconds = 60);
 
+// What the game and the toolkit ask of the disk beyond reading and replacing whole files; the one place of
+// the program outside src/backends that calls the C library's file functions (scripts/check-boundary).
+
+// A regular file stands at path (taken as it is), links followed.
+bool isRegularFile(const std::string& path);
+// The modification time (nanoseconds since the epoch) of the regular file at path, links followed; nullopt
+// when there is none.
+std::optional<int64_t> regularFileTime(const std::string& path);
+// The process may create files in the folder.
+bool folderWritable(const std::string& folder);
+// Makes path and the folders above it (mode 0700 for new ones, as the XDG rules ask); false and why in *error.
+bool makeFolders(const std::string& path, std::string* error);
+// Creates path as a new, empty file (mode 0644), never one that exists: *taken is set when the name was taken.
+bool createNewFile(const std::string& path, bool* taken);
+// Writes bytes to path, created or truncated; false when not all of them reached it.
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool removeFile(const std::string& path);
+// Opens path for appending, created when missing (mode 0644), without blocking then or at any write: a FIFO
+// without a reader fails at once (errno ENXIO). -1 with errno set on failure.
+int openForAppendingNonBlocking(const std::string& path);
+
 // Lines of undecoded bytes, without their line ends.
 class LineSource {
 public:

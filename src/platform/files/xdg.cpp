@@ -1,12 +1,9 @@
 #include "platform/files/xdg.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 namespace platform {
@@ -56,24 +53,6 @@ std::string xdgPicturesDir() {
     }
     if (!found.empty()) return found;
     return h.empty() ? std::string() : h + "/Pictures";
-}
-
-bool makeFolders(const std::string& path, std::string* error) {
-    for (size_t slash = 1; slash != std::string::npos;) {
-        slash = path.find('/', slash + 1);
-        const std::string part = path.substr(0, slash);
-        struct stat st {};
-        if (::stat(part.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) continue;
-            if (error) *error = "cannot make the folder " + path + ": " + part + " is not a folder";
-            return false;
-        }
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error) *error = "cannot make the folder " + part + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace platform

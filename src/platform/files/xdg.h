@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/files/files.h"  // makeFolders
+
 namespace platform {
 
 // $XDG_DATA_HOME, else $HOME/.local/share; $XDG_CONFIG_HOME, else $HOME/.config. A relative value is ignored
@@ -15,8 +17,5 @@ std::string xdgStateHome(std::string* note = nullptr);
 // The user's pictures folder as xdg-user-dir names it: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
 // ("$HOME/..." or an absolute path), else $HOME/Pictures. Empty when no home is known.
 std::string xdgPicturesDir();
-
-// Makes path and the folders above it (mode 0700 for new ones, as the rules ask); false and why in *error.
-bool makeFolders(const std::string& path, std::string* error);
 
 }  // namespace platform

@@ -1,3 +1,6 @@
+// The controls of the original's forms (labels, images, picture boxes, buttons, timers, menus): their
+// properties, their drawing on a Surface, and the pictures their Picture property loads by name.
+
 #include "platform/window/controls.h"
 
 #include <algorithm>

@@ -1,9 +1,5 @@
 #include "platform/window/host.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +8,7 @@
 
 #include "platform/window/compositor.h"
 #include "platform/diagnostics.h"
+#include "platform/process.h"
 #include "platform/text/text_codec.h"
 
 namespace platform {
@@ -80,7 +77,7 @@ void Host::endInEmergency(const char* why) {
     diagnosticf("%s; %s", why,
                 saved ? "the flags were saved" : save ? "the flags could not be saved" : "nothing was saved");
     std::fflush(nullptr);
-    _exit(1);
+    endProcessNow(1);
 }
 
 void Host::unloadForm(Form& form) { unloaded_ = &form; }
@@ -117,41 +114,15 @@ int Host::run() {
     }
 }
 
-namespace {
-
-bool onPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
-
 void Host::ShellOpen(const std::u16string& address) {
     std::string target = toUtf8(address);
-    if (!onPath("xdg-open")) {
+    if (!programOnPath("xdg-open")) {
         diagnostic("cannot open " + target + ": xdg-open is not installed (package xdg-utils)");
         return;
     }
-    // The address is one argument to xdg-open, no shell in between; a grandchild runs it so that we
-    // neither wait for the browser nor leave a zombie behind.
-    pid_t child = fork();
-    if (child == 0) {
-        if (fork() == 0) {
-            execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
-    }
-    if (child > 0) waitpid(child, nullptr, 0);
+    // The address is one argument to xdg-open, no shell in between; we neither wait for the browser nor
+    // leave a zombie behind.
+    startDetached("xdg-open", target);
 }
 
 }  // namespace platform
