@@ -7,10 +7,13 @@ GAME := $(BUILD)/game
 
 all: setup
 
+# Everything: the player, the tests, the benchmarks and the fuzz targets, with the tools they use.
 setup:
-	@scripts/setup
+	@scripts/setup all
 
-play: setup
+# Only what playing needs: the player and the demo.
+play:
+	@scripts/setup play
 	$(BUILD)/morvane --game $(GAME)
 
 # Every test: the suite, the suite again under the sanitizers, and each fuzz target for a short while.

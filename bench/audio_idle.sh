@@ -43,7 +43,7 @@ measure() {  # measure PID
 
 session() {
   local label=$1; shift
-  rm -rf "$work/game"; cp -r "$build/game" "$work/game"
+  rm -rf "$work/game"; cp -r "$build/demo/game" "$work/game"
   "$bin" --game "$work/game" "$@" 2>"$work/err" &
   local pid=$!
   sleep 6                                # the opening, up to the title, whose piece (bgm01) plays

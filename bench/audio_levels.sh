@@ -12,7 +12,7 @@ shift $(( $# < 2 ? $# : 2 ))
 command -v sox >/dev/null || { echo "needs sox" >&2; exit 2; }
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] && cp "$work/all.wav" "$KEEP"; rm -rf "$work"' EXIT
-cp -r "$build/game" "$work/game"
+cp -r "$build/demo/game" "$work/game"
 
 pieces=(2 3 4 5 6 7 8 9 10)
 {

@@ -13,7 +13,7 @@ launch_only=
 if [ "${1:-}" = --launch-only ]; then launch_only=1; shift; fi
 build=${1:-build}
 bin=$(realpath "${2:-$build/morvane}")
-game_src="$PWD/$build/game"
+game_src="$PWD/$build/demo/game"
 [ -x "$bin" ] || { echo "measure: build the player first ($bin)"; exit 1; }
 for tool in Xvfb xdotool import bc /usr/bin/time cc; do
   command -v "$tool" >/dev/null || { echo "measure: $tool is missing (scripts/setup installs it)"; exit 1; }

@@ -23,14 +23,14 @@ bin="$build/morvane"
 work=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-cp -r "$build/game" "$work/game"
+cp -r "$build/demo/game" "$work/game"
 
 # game_for N: piece 1 is the title's, which plays as the game starts (start=()); a scenario can play 2 to
 # 10, so for those the game gets one whose record 1 starts piece N and shows a line, and the first click
 # (start=(--start 1), clicks=1) plays that record.
 game_for() {
     if [ "$1" = 1 ]; then
-        cp "$build/game/3RD.SCN" "$work/game/3RD.SCN"
+        cp "$build/demo/game/3RD.SCN" "$work/game/3RD.SCN"
         start=(); clicks=0
         return
     fi

@@ -11,7 +11,7 @@ shift || true
 clocks=("$@")
 [ ${#clocks[@]} -gt 0 ] || clocks=(exact 15.625)
 bin="$PWD/$build/morvane"
-game_src="$PWD/$build/game"
+game_src="$PWD/$build/demo/game"
 [ -x "$bin" ] || { echo "title_pace: build the player first ($bin)"; exit 1; }
 
 work=$(mktemp -d)

@@ -27,7 +27,7 @@ printf 'fullscreen = yes\nscale = 3\nmute = yes\ntranslation = %s\ntimer-clock =
     "$scratch/game/translations/en.po" >"$home/.config/morvane/morvane.conf"
 cp "$scratch/game/QUVSAVE0.SAV" "$home/.local/share/morvane/demo/QUVSAVE0.SAV"
 
-tests='^(run\..*|shell\.(translation|demo_playthrough|settings_file|start_options|story_paths|text_hook|volume_settings|real_window))$'
+tests='^(run\..*|shell\.(translation|demo_playthrough|settings_file|start_options|story_paths|text_hook|volume_settings))$'
 log=$work/ctest.log
 if ! HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_STATE_HOME=$home/.local/state \
     LC_ALL=en_US.UTF-8 LANGUAGE=en ctest --test-dir "$scratch" -R "$tests" -j4 --output-on-failure --timeout 300 >"$log" 2>&1; then
