@@ -92,7 +92,7 @@ bool TextHook::openTarget() {
         // of its own (through /proc), so that writes to it can be non-blocking without touching the others.
         struct stat st {};
         if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode)) {
-            fd_ = openForAppendingNonBlocking("/proc/self/fd/1");
+            fd_ = platform::openForAppendingNonBlocking("/proc/self/fd/1");
             ownsFd_ = fd_ >= 0;
         }
         if (fd_ < 0) fd_ = STDOUT_FILENO;
@@ -100,7 +100,7 @@ bool TextHook::openTarget() {
     }
     // Non-blocking from the open on: a FIFO without a reader fails at once (ENXIO) instead of waiting for
     // one, and is tried again at the next line.
-    fd_ = openForAppendingNonBlocking(target_);
+    fd_ = platform::openForAppendingNonBlocking(target_);
     if (fd_ < 0) {
         if (!openFailedSaid_)
             diagnostic("text hook: cannot open " + target_ + ": " + std::strerror(errno) +

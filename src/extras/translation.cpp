@@ -261,7 +261,7 @@ std::string findTranslationFile(const std::string& folder, const std::vector<std
     for (const std::string& name : candidates)
         for (const char* ext : {".po", ".mo"}) {
             const std::string path = folder + "/translations/" + name + ext;
-            if (isRegularFile(path)) return path;
+            if (platform::isRegularFile(path)) return path;
         }
     return {};
 }
