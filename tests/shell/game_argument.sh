@@ -5,8 +5,7 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config
 conf=$work/config/morvane/morvane.conf
