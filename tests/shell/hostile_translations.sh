@@ -10,8 +10,7 @@ DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
 SRC=${MORVANE_SOURCE_DIR:?set MORVANE_SOURCE_DIR to the source tree}
 work=$(mktemp -d /tmp/morvane-hostile.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 original="九月のはじめ。夏休みは終わったのに、蝉だけがまだ夏のつもりで鳴いている。"
 english="Early September, in English."
 
