@@ -5,7 +5,8 @@
 # program starts again on it; a folder without one is refused with --game's message, and the game goes on.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?} here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 command -v dbus-daemon >/dev/null || { echo "folder_chooser: skipped, dbus-daemon is not installed"; exit 0; }
 # The portal is written against Debian's python3-gi: the system's Python, whatever else is first on PATH.
 py=/usr/bin/python3

@@ -36,14 +36,14 @@ xev_pid=$!
 sleep 0.5
 
 make_scratch_build "$build" "$work/build"
-tests='^shell\.(real_window|window_manager|e2e_window|screenshot_window|text_hook_clipboard|endings|xwayland|fullscreen_setting)$'
+tests='^shell\.(real_window|window_manager|e2e_window|screenshot_window|text_hook_clipboard|endings|xwayland|fullscreen_setting|window_notes|window_state)$'
 # As a desktop terminal has them: DISPLAY, a Wayland socket name and a session bus (neither of which exists).
 if ! WAYLAND_DISPLAY=wayland-foreign DBUS_SESSION_BUS_ADDRESS="unix:path=$work/foreign-bus" \
     ctest --test-dir "$work/build" -R "$tests" -j4 --output-on-failure --timeout 600 >"$work/ctest.log" 2>&1; then
     cat "$work/ctest.log"
     fail "a window test failed with a foreign DISPLAY set"
 fi
-grep -q '100% tests passed, 0 tests failed out of 8' "$work/ctest.log" || { cat "$work/ctest.log"; fail "not all window tests ran"; }
+grep -q '100% tests passed, 0 tests failed out of 10' "$work/ctest.log" || { cat "$work/ctest.log"; fail "not all window tests ran"; }
 kill -0 "$xev_pid" 2>/dev/null || fail "the watch of the foreign display ended: $(cat "$work/xev.log")"
 if grep -q 'CreateNotify\|MapNotify' "$work/xev.log"; then
     fail "windows appeared on the foreign display: $(grep -A3 'CreateNotify' "$work/xev.log" | head -20)"

@@ -4,7 +4,8 @@
 # MORVANE_NOTE_SHOTS=DIR the window is kept as PNGs there.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null || { echo "window_notes: skipped, $tool is not installed"; exit 0; }
 done
@@ -12,7 +13,7 @@ work=$(mktemp -d)
 game_pid= xvfb_pid=
 trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" || fail "no Xvfb"
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state

@@ -4,7 +4,8 @@
 # the command line still win over them.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; exit 1; }
+fail_fast=1
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 for tool in Xvfb openbox xprop xdotool xwininfo; do
     command -v "$tool" >/dev/null || { echo "window_state: skipped, $tool is not installed"; exit 0; }
 done
@@ -12,7 +13,7 @@ work=$(mktemp -d)
 game_pid= xvfb_pid= wm_pid=
 trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" 1600x1200x24 || fail "no Xvfb"
 # Full screen is the window manager's to give: openbox as installed, not as the user set it up.
 XDG_CONFIG_HOME="$work/wm" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
