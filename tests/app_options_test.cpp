@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -26,7 +28,8 @@ std::optional<Options> parse(std::vector<std::string> args, std::string* error =
 
 // The command line over a settings file holding `settings`; the file's messages in *messages.
 Options resolved(const std::string& settings, std::vector<std::string> args, std::string* messages = nullptr) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "morvane-options-test";
+    // A folder of each test process's own: ctest runs the cases of this file side by side.
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("morvane-options-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "morvane.conf").string();
     std::ofstream(path) << settings;
