@@ -132,7 +132,13 @@ TEST(OptionTable, TheCommandLineWinsOverTheFileEitherWay) {
     EXPECT_EQ(resolved("scale = 3\n", {"--scale", "auto"}).scale, 0);
     EXPECT_EQ(resolved("scale = auto\n", {"--scale", "2"}).scale, 2);
     EXPECT_EQ(resolved("scale = 3\n", {}).scale, 3);
-    EXPECT_EQ(resolved("text-hook = clipboard\n", {"--text-hook", "none"}).textHook, "none");
+    EXPECT_EQ(resolved("text-hook = clipboard\n", {"--text-hook", "none"}).textHook, std::vector<std::string>{"none"});
+    // Targets add up, on the command line as in the file; the command line's still win over the file's.
+    EXPECT_EQ(resolved("text-hook = ws\ntext-hook = hook.txt\n", {}).textHook,
+              (std::vector<std::string>{"ws", "hook.txt"}));
+    EXPECT_EQ(resolved("text-hook = ws\n", {"--text-hook", "stdout", "--text-hook", "ws://[::1]:9001"}).textHook,
+              (std::vector<std::string>{"stdout", "ws://[::1]:9001"}));
+    EXPECT_EQ(resolved("text-hook-text = original\n", {}).textHookOriginal, true);
     EXPECT_EQ(resolved("text-hook-format = plain\n", {"--text-hook-format", "json"}).textHookPlain, false);
     EXPECT_EQ(resolved("translation = en\n", {"--translation", "none"}).translation, "none");
     EXPECT_EQ(resolved("timer-clock = exact\n", {"--timer-clock", "15.625"}).timerClockMicros, 15625);
@@ -179,7 +185,8 @@ TEST(OptionTable, EachRuleIsSaidAlikeOnTheCommandLineAndInTheFile) {
         std::string name, value;
     };
     const Case cases[] = {{"scale", "0"}, {"music-volume", "loud"}, {"timer-clock", "fast"},
-                          {"text-hook-format", "xml"}, {"fullscreen", "maybe"}, {"soundfont", ""}};
+                          {"text-hook-format", "xml"}, {"text-hook", "ws://example.org:6677"},
+                          {"text-hook", "ws://127.0.0.1"}, {"text-hook-text", "both"}, {"fullscreen", "maybe"}, {"soundfont", ""}};
     for (const Case& c : cases) {
         const OptionRow* row = findOption(c.name);
         ASSERT_TRUE(row) << c.name;

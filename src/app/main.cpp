@@ -25,6 +25,7 @@
 #include "app/state_file.h"
 #include "app/translation_option.h"
 #include "extras/screenshot.h"
+#include "extras/websocket_hook.h"
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
 #include "platform/picture/picture_cache.h"
@@ -170,9 +171,10 @@ int main(int argc, char** argv) {
     }
     if (options->translation && *options->translation != "none" && !morvane::isLanguageName(*options->translation))
         options->translation = std::filesystem::absolute(*options->translation).string();
-    const std::string hook = options->textHook.value_or("none");
-    if (hook != "none" && hook != "stdout" && hook != "clipboard")
-        options->textHook = std::filesystem::absolute(hook).string();
+    std::vector<std::string> noHooks;
+    for (std::string& hook : options->textHook ? *options->textHook : noHooks)
+        if (hook != "none" && hook != "stdout" && hook != "clipboard" && !extras::isWebSocketTarget(hook))
+            hook = std::filesystem::absolute(hook).string();
     // The executable's own folder, where the bundled demo is looked for.
     const std::string programFolder = platform::executableFolder();
     std::optional<std::string> folder;

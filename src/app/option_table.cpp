@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "extras/websocket_hook.h"
 
 namespace morvane {
 
@@ -69,6 +70,21 @@ bool setTextHookFormat(Options& o, std::string_view v) {
     return true;
 }
 
+// Each --text-hook (and each text-hook line of the settings file) one more target.
+bool setTextHook(Options& o, std::string_view v) {
+    std::string unused;
+    if (v.empty() || (extras::isWebSocketTarget(v) && !extras::webSocketSettings(v, unused))) return false;
+    if (!o.textHook) o.textHook.emplace();
+    o.textHook->emplace_back(v);
+    return true;
+}
+
+bool setTextHookText(Options& o, std::string_view v) {
+    if (v != "shown" && v != "original") return false;
+    o.textHookOriginal = v == "original";
+    return true;
+}
+
 // N=on|off, separated by commas; they add up over several --flags.
 bool setFlags(Options& o, std::string_view list) {
     std::vector<std::pair<int, bool>> flags;
@@ -126,11 +142,18 @@ constexpr OptionRow kOptions[] = {
     {"watch", "", kCommandLine, "", "true or false",
      "when the game folder's 3rd.scn is saved, read it again and play the record on\nscreen again from it",
      setSwitch<&Options::watch>, commandLineOnly},
-    {"text-hook", "", kFile, "stdout|clipboard|none|FILE", "stdout, clipboard, none or a file",
-     "pass every text the game shows on as it appears (FILE is appended to)", setText<&Options::textHook>,
-     fill<&Options::textHook>},
+    {"text-hook", "", kFile, "stdout|clipboard|ws|ws://ADDRESS:PORT|none|FILE",
+     "stdout, clipboard, ws, ws://ADDRESS:PORT (an IPv4 address, [an IPv6 address] or localhost; a port from "
+     "0 to 65535), none or a file",
+     "pass every text the game shows on as it appears (FILE is appended to; ws: a\nwebsocket on "
+     "127.0.0.1:6677); given again, to one more target",
+     setTextHook, fill<&Options::textHook>},
     {"text-hook-format", "", kFile, "json|plain", "json or plain",
      "one JSON object a line (the default) or the bare text", setTextHookFormat, fill<&Options::textHookPlain>},
+    {"text-hook-text", "", kFile, "shown|original", "shown or original",
+     "what the bare text, the clipboard and the websocket's \"sentence\" carry while a\ntranslation is shown: "
+     "the text shown (the default) or the original",
+     setTextHookText, fill<&Options::textHookOriginal>},
     {"translation", "", kFile, "none|LANG|FILE.po|FILE.mo", "none, a language (en, pt_BR) or a .po or .mo file",
      "show the game's text as translated in FILE, or in translations/LANG.po of the game\nfolder (default: "
      "LANG as gettext picks it from the locale); none: the original",

@@ -28,8 +28,10 @@ struct Options {
     std::optional<std::string> start;         // a label or a record number: skip the opening, begin there
     std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
     std::optional<bool> watch;
-    std::optional<std::string> textHook;      // stdout, clipboard, none or a file
+    // Each target once, as often as given: stdout, clipboard, ws, ws://ADDRESS:PORT, none (no more) or a file.
+    std::optional<std::vector<std::string>> textHook;
     std::optional<bool> textHookPlain;        // --text-hook-format plain: the bare text instead of JSON lines
+    std::optional<bool> textHookOriginal;     // --text-hook-text original: the bare forms carry the original
     std::optional<std::string> translation;   // none, a language (translations/LANG.po of the game) or a file
     // The length of the clock tick the timers fire on, in microseconds; 0 for exact intervals; unset for the
     // host's own (the original system's 15.625 ms in the window, exact when headless).

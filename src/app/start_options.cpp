@@ -5,6 +5,8 @@
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
 #include "extras/text_hook.h"
+#include "extras/websocket_hook.h"
+#include "platform/net/websocket_server.h"
 #include "scenario/script_parser.h"
 
 namespace morvane {
@@ -32,11 +34,20 @@ int startRecord(const frmTextLoad& form, const std::string& start, std::string& 
 
 bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error) {
     // Before the first step, which --start below may already play.
-    if (options.textHook && *options.textHook != "none") {
+    const auto format = options.textHookPlain.value_or(false) ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json;
+    const auto text = options.textHookOriginal.value_or(false) ? extras::TextHookText::Original : extras::TextHookText::Shown;
+    for (const std::string& target : options.textHook.value_or(std::vector<std::string>{})) {
+        if (target == "none") continue;
+        if (extras::isWebSocketTarget(target)) {
+            std::string unused;
+            if (const auto settings = extras::webSocketSettings(target, unused))
+                form.extras().observe(std::make_unique<extras::WebSocketHook>(
+                    platform::startWebSocketServer(*settings), format, text));
+            continue;
+        }
         platform::Host& host = form.host();
         form.extras().observe(std::make_unique<extras::TextHook>(
-            *options.textHook, options.textHookPlain.value_or(false) ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json,
-            [&host](const std::string& text) { host.setClipboardText(text); }));
+            target, format, [&host](const std::string& line) { host.setClipboardText(line); }, text));
     }
     for (auto [flag, on] : options.runFlags) {
         const int16_t value = on ? -1 : 0;

@@ -50,8 +50,17 @@ std::string textHookPlain(const ShownText& shown) {
     return out;
 }
 
+ShownText carriedText(const ShownText& shown, TextHookText text) {
+    if (text == TextHookText::Shown || !shown.hasOriginal) return shown;
+    ShownText original = shown;
+    original.text = shown.original;
+    original.choices = shown.originalChoices;
+    return original;
+}
+
 std::string textHookLine(const ShownText& shown, TextHookFormat format) {
-    if (format == TextHookFormat::Plain) return textHookPlain(shown) + "\n";
+    if (format == TextHookFormat::Plain)
+        return (shown.kind == "choices" ? std::string(kChoicesMark) + "\n" : std::string()) + textHookPlain(shown) + "\n";
     std::string out = "{\"kind\": " + jsonString(shown.kind) + ", \"record\": ";
     out += shown.record ? std::to_string(*shown.record) : "null";
     out += ", \"label\": " + (shown.record ? jsonString(shown.label) : std::string("null"));
@@ -72,8 +81,9 @@ std::string textHookLine(const ShownText& shown, TextHookFormat format) {
     return out + "}\n";
 }
 
-TextHook::TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard)
-    : target_(std::move(target)), format_(format), clipboard_(std::move(clipboard)) {
+TextHook::TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard,
+                   TextHookText text)
+    : target_(std::move(target)), format_(format), text_(text), clipboard_(std::move(clipboard)) {
     if (target_ == "clipboard") return;
     // A reader that goes away must give a failed write, not end the game.
     std::signal(SIGPIPE, SIG_IGN);
@@ -150,7 +160,7 @@ void TextHook::write(const std::string& line) {
 
 void TextHook::show(const ShownText& shown) {
     if (target_ == "clipboard") {
-        if (clipboard_) clipboard_(textHookPlain(shown));
+        if (clipboard_) clipboard_(textHookPlain(carriedText(shown, text_)));
         return;
     }
     // What the program itself printed to standard output comes first.
@@ -158,7 +168,9 @@ void TextHook::show(const ShownText& shown) {
         std::cout.flush();
         std::fflush(stdout);
     }
-    write(textHookLine(shown, format_));
+    // JSON carries both texts as they are; the bare text only the one asked for.
+    write(format_ == TextHookFormat::Plain ? textHookLine(carriedText(shown, text_), format_)
+                                           : textHookLine(shown, format_));
 }
 
 }  // namespace extras

@@ -12,18 +12,28 @@
 namespace extras {
 
 enum class TextHookFormat { Json, Plain };
+// Which text the bare forms carry (the plain format, the clipboard, a websocket message's "sentence") while
+// a translation is shown: the translation as shown, or the original beside it.
+enum class TextHookText { Shown, Original };
 
-// The line written for a shown text, with its newline. Plain gives the text, or each choice on a line.
+// The line written for a shown text, with its newline. Plain gives the text, or a line kChoicesMark and
+// each choice on a line.
 std::string textHookLine(const ShownText& shown, TextHookFormat format);
 // The bare text: the text, or the choices one a line (no newline at the end), without control characters
 // other than the line break.
 std::string textHookPlain(const ShownText& shown);
+// The line before a set of choices in the plain format, so that a reader tells them from a text.
+inline constexpr const char* kChoicesMark = "[choices]";
+// shown with the original in place of the translation when text is Original and there is one.
+ShownText carriedText(const ShownText& shown, TextHookText text);
 
 class TextHook final : public StoryObserver {
 public:
     // target is "stdout", "clipboard" or a file (appended to, created if missing; a FIFO is written to
-    // while it has a reader). clipboard puts the bare text there; may be empty for the other targets.
-    TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard = {});
+    // while it has a reader). clipboard puts the bare text there; may be empty for the other targets. text
+    // is what the plain format and the clipboard carry.
+    TextHook(std::string target, TextHookFormat format, std::function<void(const std::string&)> clipboard = {},
+             TextHookText text = TextHookText::Shown);
     ~TextHook() override;
     TextHook(const TextHook&) = delete;
     TextHook& operator=(const TextHook&) = delete;
@@ -39,6 +49,7 @@ private:
 
     std::string target_;
     TextHookFormat format_;
+    TextHookText text_;
     std::function<void(const std::string&)> clipboard_;
     int fd_ = -1;
     bool ownsFd_ = false;
