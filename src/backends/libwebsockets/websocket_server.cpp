@@ -41,6 +41,7 @@ struct LwsApi {
     decltype(&::lws_is_final_fragment) is_final_fragment;
     decltype(&::lws_remaining_packet_payload) remaining_packet_payload;
     decltype(&::lws_return_http_status) return_http_status;
+    decltype(&::lws_hdr_copy) hdr_copy;
     decltype(&::lws_callback_http_dummy) callback_http_dummy;
 };
 
@@ -65,6 +66,7 @@ const LwsApi* lwsApi(const char** why) {
             bindSymbol(lib, "lws_is_final_fragment", a.is_final_fragment) &&
             bindSymbol(lib, "lws_remaining_packet_payload", a.remaining_packet_payload) &&
             bindSymbol(lib, "lws_return_http_status", a.return_http_status) &&
+            bindSymbol(lib, "lws_hdr_copy", a.hdr_copy) &&
             bindSymbol(lib, "lws_callback_http_dummy", a.callback_http_dummy);
         return std::pair(a, ok ? nullptr : "libwebsockets.so.17 lacks functions this program needs (4.x is required)");
     }();
@@ -190,13 +192,19 @@ private:
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
             takeOutbox();
             return 0;
-        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: {
+            // The protocol's own version only (RFC 6455); the library would also take its drafts' and any
+            // number it does not know.
+            char version[8] = {};
+            if (api_->hdr_copy(wsi, version, sizeof version, WSI_TOKEN_VERSION) < 0 || std::strcmp(version, "13") != 0)
+                return 1;
             if (int(clients_.size()) < settings_.maxClients) return 0;
             if (!refusedSaid_)
                 diagnostic("text hook: a websocket client was refused: " + std::to_string(settings_.maxClients) +
                            " are connected");
             refusedSaid_ = true;
             return 1;
+        }
         case LWS_CALLBACK_ESTABLISHED:
             clients_.emplace_back();
             clients_.back().wsi = wsi;
