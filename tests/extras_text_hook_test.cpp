@@ -60,7 +60,7 @@ TEST(TextHookLine, JsonAndPlainForEachKind) {
          "say \"hi\"\\\n[2J1m蝶\n"},
         {{"choices", 11, "", "", {"右へ", "左 \"へ\""}},
          "{\"kind\": \"choices\", \"record\": 11, \"label\": \"\", \"choices\": [\"右へ\", \"左 \\\"へ\\\"\"]}\n",
-         "右へ\n左 \"へ\"\n"},
+         "[choices]\n右へ\n左 \"へ\"\n"},
         {{"notice", std::nullopt, "", "本ソフトは", {}},
          "{\"kind\": \"notice\", \"record\": null, \"label\": null, \"text\": \"本ソフトは\"}\n", "本ソフトは\n"},
         {{"credits", std::nullopt, "", "企　画\nMorvane", {}},
@@ -74,12 +74,34 @@ TEST(TextHookLine, JsonAndPlainForEachKind) {
         {{"choices", 11, "A", "", {"Go", "Stay"}, true, "", {"行く", "残る"}},
          "{\"kind\": \"choices\", \"record\": 11, \"label\": \"A\", \"choices\": [\"Go\", \"Stay\"], \"original\": "
          "[\"行く\", \"残る\"]}\n",
-         "Go\nStay\n"},
+         "[choices]\nGo\nStay\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(extras::textHookLine(c.shown, TextHookFormat::Json), c.json);
         EXPECT_EQ(extras::textHookLine(c.shown, TextHookFormat::Plain), c.plain);
     }
+}
+
+// --text-hook-text original: the bare forms carry the original where a translation is shown; JSON both.
+TEST(TextHookText, OriginalInTheBareFormsOnly) {
+    TempDir dir;
+    const std::string path = dir.path + "/hook.txt";
+    std::vector<std::string> clipboard;
+    const ShownText translated{"text", 2, "", "Early September.", {}, true, "九月のはじめ。"};
+    const ShownText choices{"choices", 11, "", "", {"Go", "Stay"}, true, "", {"行く", "残る"}};
+    const ShownText untranslated{"text", 3, "", "放課後", {}};
+    {
+        TextHook plain(path, TextHookFormat::Plain, {}, extras::TextHookText::Original);
+        TextHook board("clipboard", TextHookFormat::Json, [&](const std::string& t) { clipboard.push_back(t); },
+                       extras::TextHookText::Original);
+        for (const ShownText& shown : {translated, choices, untranslated}) {
+            plain.show(shown);
+            board.show(shown);
+        }
+    }
+    EXPECT_EQ(readAll(path), "九月のはじめ。\n[choices]\n行く\n残る\n放課後\n");
+    EXPECT_EQ(clipboard, (std::vector<std::string>{"九月のはじめ。", "行く\n残る", "放課後"}));
+    EXPECT_EQ(extras::carriedText(translated, extras::TextHookText::Shown).text, "Early September.");
 }
 
 TEST(TextHookFile, AppendedToLineByLineAndReadableAtOnce) {
@@ -91,7 +113,7 @@ TEST(TextHookFile, AppendedToLineByLineAndReadableAtOnce) {
     // Flushed per line: another reader sees it before the hook is closed.
     EXPECT_EQ(readAll(path), "earlier\n一\n");
     hook.show({"choices", 2, "", "", {"a", "b"}});
-    EXPECT_EQ(readAll(path), "earlier\n一\na\nb\n");
+    EXPECT_EQ(readAll(path), "earlier\n一\n[choices]\na\nb\n");
     EXPECT_EQ(hook.dropped(), 0);
 }
 
