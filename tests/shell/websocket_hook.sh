@@ -20,7 +20,7 @@ for target in ws://127.0.0.1 ws://example.org:6677 ws://127.0.0.1:65536 ws://[::
     code=$?
     case $target in
     wss://*) [ "$code" = 0 ] || fail "$target (a file name) was refused: $(cat "$work/err")"; rm -f "$target" ;;
-    *) { [ "$code" = 2 ] && grep -qF -- "--text-hook $target" "$work/err"; } || fail "$target: exit $code, $(cat "$work/err")" ;;
+    *) { [ "$code" = 2 ] && grep -qF -- "--text-hook is stdout, clipboard, ws, ws://ADDRESS:PORT" "$work/err" && grep -qF "not \"$target\"" "$work/err"; } || fail "$target: exit $code, $(cat "$work/err")" ;;
     esac
 done
 "$BIN" --headless --run - --text-hook-text both < /dev/null 2> "$work/err"
