@@ -103,6 +103,7 @@ class Outbox final : public platform::WebSocketServer {
 public:
     explicit Outbox(std::vector<std::pair<std::string, bool>>& sent) : sent_(sent) {}
     void send(std::string text, bool current) override { sent_.emplace_back(std::move(text), current); }
+    void begin() override {}
 
 private:
     std::vector<std::pair<std::string, bool>>& sent_;

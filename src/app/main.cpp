@@ -97,7 +97,8 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
     if (!morvane::useTranslation(form, options, gameFolder)) return 2;
     form.Form_Load();
     std::string startError;
-    if (!morvane::applyStartOptions(form, options, startError)) {
+    std::vector<platform::WebSocketServer*> servers;
+    if (!morvane::applyStartOptions(form, options, startError, &servers)) {
         platform::diagnostic(startError);
         return 2;
     }
@@ -112,6 +113,7 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
         const double t = StartupClock::now();
         platform::diagnosticf("first frame at %.6f (%s)", t, clock.steps.c_str() + 1);
     }
+    for (platform::WebSocketServer* server : servers) server->begin();
     return host.run();
 }
 

@@ -32,7 +32,8 @@ int startRecord(const frmTextLoad& form, const std::string& start, std::string& 
 
 }  // namespace
 
-bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error) {
+bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& error,
+                       std::vector<platform::WebSocketServer*>* begin) {
     // Before the first step, which --start below may already play.
     const auto format = options.textHookPlain.value_or(false) ? extras::TextHookFormat::Plain : extras::TextHookFormat::Json;
     const auto text = options.textHookOriginal.value_or(false) ? extras::TextHookText::Original : extras::TextHookText::Shown;
@@ -40,9 +41,12 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
         if (target == "none") continue;
         if (extras::isWebSocketTarget(target)) {
             std::string unused;
-            if (const auto settings = extras::webSocketSettings(target, unused))
-                form.extras().observe(std::make_unique<extras::WebSocketHook>(
-                    platform::startWebSocketServer(*settings), format, text));
+            if (const auto settings = extras::webSocketSettings(target, unused)) {
+                auto server = platform::startWebSocketServer(*settings);
+                if (begin) begin->push_back(server.get());
+                else server->begin();
+                form.extras().observe(std::make_unique<extras::WebSocketHook>(std::move(server), format, text));
+            }
             continue;
         }
         platform::Host& host = form.host();

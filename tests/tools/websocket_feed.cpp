@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     if (argc > 2) settings.clientBacklog = std::strtoul(argv[2], nullptr, 10);
     if (argc > 3) settings.maxClients = std::atoi(argv[3]);
     const auto server = platform::startWebSocketServer(settings);
+    server->begin();
     std::string line;
     while (std::getline(std::cin, line)) {
         const bool current = line.rfind("current ", 0) == 0;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -106,7 +107,16 @@ public:
             stopping_ = true;
             if (context_) api_->cancel_service(context_);
         }
+        begun_.notify_one();
         thread_.join();
+    }
+
+    void begin() override {
+        {
+            std::lock_guard lock(mutex_);
+            begin_ = true;
+        }
+        begun_.notify_one();
     }
 
     void send(std::string text, bool current) override {
@@ -119,6 +129,11 @@ public:
 
 private:
     void run() {
+        {
+            std::unique_lock lock(mutex_);
+            begun_.wait(lock, [this] { return begin_ || stopping_; });
+            if (!begin_) return;
+        }
         const char* why = nullptr;
         api_ = lwsApi(&why);
         if (!api_) return fail(std::string(why) + "; the websocket is off");
@@ -298,6 +313,8 @@ private:
     std::vector<std::pair<Message, bool>> outbox_;
     bool failed_ = false;
     std::atomic<bool> stopping_{false};
+    bool begin_ = false;
+    std::condition_variable begun_;
 
     // The server's thread only.
     std::list<Client> clients_;

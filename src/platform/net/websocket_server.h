@@ -23,10 +23,14 @@ public:
     // Sends text (UTF-8) to every client connected now; current: also to each one that connects later,
     // until the next current message takes its place.
     virtual void send(std::string text, bool current) = 0;
+    // Opens the library and listens, on the server's thread; messages sent before wait for it. Called
+    // once the first frame is up, so that mapping the library (and OpenSSL with it) does not hold the
+    // dynamic loader's lock on the way there.
+    virtual void begin() = 0;
 };
 
-// Starts listening on a thread of its own and returns at once. Whatever fails there (the library missing,
-// the address taken) is said once on standard error; messages are then dropped.
+// The server, on a thread of its own that begins at begin(); returns at once. Whatever fails there (the
+// library missing, the address taken) is said once on standard error; messages are then dropped.
 std::unique_ptr<WebSocketServer> startWebSocketServer(const WebSocketServerSettings& settings);
 
 }  // namespace platform
