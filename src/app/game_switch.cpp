@@ -51,8 +51,9 @@ std::vector<std::string> restartArguments(const Options& o, const std::string& f
         std::snprintf(ms, sizeof ms, "%d.%03d", *o.timerClockMicros / 1000, *o.timerClockMicros % 1000);
         add("--timer-clock", ms);
     }
-    if (o.textHook) add("--text-hook", *o.textHook);
+    for (const std::string& target : o.textHook.value_or(std::vector<std::string>{})) add("--text-hook", target);
     if (o.textHookPlain) add("--text-hook-format", *o.textHookPlain ? "plain" : "json");
+    if (o.textHookOriginal) add("--text-hook-text", *o.textHookOriginal ? "original" : "shown");
     // A language picks the new game's own catalogue; a file belongs to the game left behind.
     if (o.translation && (*o.translation == "none" || isLanguageName(*o.translation))) add("--translation", *o.translation);
     if (o.watch.value_or(false)) args.push_back("--watch");
