@@ -6,7 +6,7 @@
 #include "platform/text/text_codec.h"
 #include "extras/text_hook.h"
 #include "extras/websocket_hook.h"
-#include "platform/net/websocket_server.h"
+#include "backends/adapters.h"
 #include "scenario/script_parser.h"
 
 namespace morvane {

@@ -15,6 +15,7 @@
 #include "platform/picture/picture_codecs.h"
 #include "platform/text/font.h"
 #include "platform/text/text_codec.h"
+#include "platform/net/websocket_server.h"
 #include "platform/window/folder_chooser.h"
 
 namespace platform {
@@ -46,6 +47,11 @@ const Cp932Codec& iconvCp932();
 // The desktop's folder chooser: its portal over libdbus (opened when first asked), else zenity, else
 // kdialog: a FolderAsker.
 FolderChoice askForFolder(const std::string& title, const std::string& parentWindow);
+
+// The text hook's websocket server over libwebsockets (opened at begin()), on a thread of its own that
+// begins at begin(); returns at once. Whatever fails there (the library missing, the address taken) is said
+// once on standard error; messages are then dropped.
+std::unique_ptr<WebSocketServer> startWebSocketServer(const WebSocketServerSettings& settings);
 
 // A surface as an RGB PNG file, through libpng: a PngWriter.
 bool writePng(const Surface& s, const std::string& path);

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/net/websocket_server.h"
+#include "backends/adapters.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

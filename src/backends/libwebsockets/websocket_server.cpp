@@ -18,7 +18,7 @@
 
 #include "backends/library_symbol.h"
 #include "platform/diagnostics.h"
-#include "platform/net/websocket_server.h"
+#include "backends/adapters.h"
 
 namespace platform {
 

@@ -29,8 +29,4 @@ public:
     virtual void begin() = 0;
 };
 
-// The server, on a thread of its own that begins at begin(); returns at once. Whatever fails there (the
-// library missing, the address taken) is said once on standard error; messages are then dropped.
-std::unique_ptr<WebSocketServer> startWebSocketServer(const WebSocketServerSettings& settings);
-
 }  // namespace platform
