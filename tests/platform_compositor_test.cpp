@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/window/compositor.h"
 #include "platform/window/headless_host.h"
@@ -57,6 +58,35 @@ TEST(SurfaceDamage, AStampOfAnotherContentMeansTheWholeSurface) {
     EXPECT_EQ(resized.damageSince(ofA), whole(resized));
     for (int i = 0; i < 40; ++i) a.set(i % 8, 0, uint32_t(i));
     EXPECT_EQ(a.damageSince(ofA), whole(a));
+}
+
+TEST(SurfaceDamage, AFollowerCopiesOnlyWhatChangedOnceItHasPixelsOfItsOwn) {
+    Surface back(16, 12, rgb(1, 2, 3));
+    back.set(0, 0, 5);
+    Surface front;
+    front.follow(back);  // nothing of its own yet: it shares
+    EXPECT_TRUE(front.sharesPixelsWith(back));
+    const std::vector<Pixel>* held = &front.pixels();  // a const read: still shared
+    back.fillRect(3, 4, 2, 2, rgb(9, 0, 0));           // the back buffer takes a copy of its own, once
+    EXPECT_FALSE(front.sharesPixelsWith(back));
+    EXPECT_EQ(&std::as_const(front).pixels(), held);
+    for (int glyph = 0; glyph < 3; ++glyph) {
+        back.fillRect(6 + glyph * 3, 7, 2, 3, rgb(0, uint8_t(40 * glyph), 9));
+        front.follow(back);
+        EXPECT_EQ(&std::as_const(front).pixels(), held) << glyph;  // copied into, not shared nor reallocated
+        EXPECT_EQ(std::as_const(front).pixels(), std::as_const(back).pixels()) << glyph;
+        EXPECT_EQ(front.version(), back.version());
+        EXPECT_EQ(front.damageSince(front.version()), Rect{});
+    }
+    // Asked what changed since an earlier content, the follower answers as the back buffer does.
+    const uint64_t earlier = front.version();
+    back.set(15, 11, 1);
+    front.follow(back);
+    EXPECT_EQ(front.damageSince(earlier), (Rect{15, 11, 1, 1}));
+    // A whole change, or a stamp the back buffer has forgotten, is shared again.
+    back.fill(rgb(4, 4, 4));
+    front.follow(back);
+    EXPECT_TRUE(front.sharesPixelsWith(back));
 }
 
 // A small window: the form's own surface, a picture box with a label on it, a label and an image on the form.

@@ -168,6 +168,25 @@ void Surface::own() {
     else pixels_ = std::make_shared<std::vector<Pixel>>(*pixels_);
 }
 
+void Surface::follow(const Surface& src) {
+    if (&src == this || src.version_ == version_) return;
+    const Rect whole{0, 0, width_, height_};
+    const bool inPlace = pixels_ && pixels_.use_count() == 1 && src.pixels_ && src.pixels_ != pixels_ &&
+                         src.width_ == width_ && src.height_ == height_;
+    const Rect changed = inPlace ? src.damageSince(version_) : whole;
+    if (changed == whole) {
+        *this = src;
+        return;
+    }
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+        const size_t at = size_t(y) * size_t(width_) + size_t(changed.x);
+        std::copy_n(src.pixels_->data() + at, size_t(changed.w), pixels_->data() + at);
+    }
+    version_ = src.version_;
+    log_ = src.log_;
+    logSize_ = src.logSize_;
+}
+
 void Surface::resize(int width, int height, Pixel fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);

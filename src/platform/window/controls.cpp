@@ -161,7 +161,7 @@ void PictureBox::invalidate() {
 
 const Surface& PictureBox::frontImage() const {
     if (frontStale_) {
-        front_ = back_;
+        front_.follow(back_);
         frontVersion_ = back_.version();
         frontStale_ = false;
     }
