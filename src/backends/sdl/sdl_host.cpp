@@ -557,7 +557,8 @@ void SdlHost::Impl::present() {
             } else {
                 for (const Rect& r : drawn) window->frameChanged(r);
             }
-            pumpSoon = true;  // pushing the picture reads replies, and with them perhaps events
+            // Pushing through SDL's surface reads replies, and with them perhaps events.
+            if (!window->pushesWithoutAnswer()) pumpSoon = true;
         }
         pushWithNote(formChanged || menuChanged);
     }
@@ -800,7 +801,14 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
             return;
         }
         // Sleep until the display has input for us, a task or a signal comes, or the timer is due.
-        if (sdl::waitForDisplay(xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) pumpSoon = true;
+        switch (sdl::waitForDisplay(xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) {
+        case sdl::Woken::TimeUp: break;
+        // The server's word that it has read a pushed picture needs no look at SDL's queue.
+        case sdl::Woken::Display:
+            if (!window || !window->takeCompletions()) pumpSoon = true;
+            break;
+        case sdl::Woken::Other: pumpSoon = true; break;
+        }
         return;
     }
     if (wait < kShortWaitMs) {

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "backends/sdl/x11_framebuffer.h"
 #include "platform/window/widgets.h"
 #include "platform/diagnostics.h"
 
@@ -42,20 +43,74 @@ SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth,
 }
 
 SdlWindow::~SdlWindow() {
+    shm_.reset();
     if (window_) SDL_DestroyWindow(window_);
 }
 
+// Where push() draws: the window's pixels, SDL's surface (to be locked) or our shared memory.
+struct SdlWindow::Target {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int w = 0, h = 0;
+    uint32_t format = SDL_PIXELFORMAT_RGB888;
+    int bytesPerPixel = 4;
+    SDL_Surface* surface = nullptr;
+};
+
 void SdlWindow::layout() {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s) return;
+    int w = 0, h = 0;
+    if (!sdlSurface_) {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        if (!shm_ || shm_->width() != w || shm_->height() != h) {
+            shm_.reset();
+            shm_ = X11Framebuffer::create(window_, w, h);
+            sdlSurface_ = !shm_;
+        }
+    }
+    if (!shm_) {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s) return;
+        w = s->w;
+        h = s->h;
+    }
     const int fw = std::max(frame.width(), 1), fh = std::max(frame.height(), 1);
-    scale_ = fullscreen_ ? std::max(1, std::min(s->w / fw, s->h / fh)) : windowedScale_;
-    offX_ = std::max(0, (s->w - fw * scale_) / 2);
-    offY_ = std::max(0, (s->h - fh * scale_) / 2);
-    surfaceW_ = s->w;
-    surfaceH_ = s->h;
+    scale_ = fullscreen_ ? std::max(1, std::min(w / fw, h / fh)) : windowedScale_;
+    offX_ = std::max(0, (w - fw * scale_) / 2);
+    offY_ = std::max(0, (h - fh * scale_) / 2);
+    surfaceW_ = w;
+    surfaceH_ = h;
     full_ = true;
 }
+
+bool SdlWindow::target(Target& t) {
+    // The window manager may resize us at any time (fullscreen comes and goes asynchronously).
+    if (!sdlSurface_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (!shm_ || w != surfaceW_ || h != surfaceH_) layout();
+        if (shm_) {
+            t.pixels = shm_->pixelsToWrite();
+            t.pitch = shm_->pitch();
+            t.w = shm_->width();
+            t.h = shm_->height();
+            return true;
+        }
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return false;
+    if (s->w != surfaceW_ || s->h != surfaceH_) layout();
+    t.pixels = static_cast<uint8_t*>(s->pixels);
+    t.pitch = s->pitch;
+    t.w = s->w;
+    t.h = s->h;
+    t.format = s->format->format;
+    t.bytesPerPixel = s->format->BytesPerPixel;
+    t.surface = s;
+    return true;
+}
+
+bool SdlWindow::takeCompletions() { return shm_ && shm_->takeCompletions(); }
 
 void SdlWindow::setFullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;
@@ -179,37 +234,38 @@ void widenRows(uint32_t* const* out, int rows, const uint32_t* src, int outW, in
 }  // namespace
 
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
-void SdlWindow::drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1) {
-    const uint32_t format = s->format->format;
+void SdlWindow::drawRows(const Target& t, int y0, int y1, int x0, int x1) {
+    const uint32_t format = t.format;
     // RGB888 ignores the top byte, which frame pixels keep 0; ARGB8888 wants it opaque.
     const bool plain = format == SDL_PIXELFORMAT_RGB888;
     const bool direct = plain || format == SDL_PIXELFORMAT_ARGB8888;
     const uint32_t alpha = plain ? 0 : 0xFF000000u;
     const int outX0 = offX_ + x0 * scale_;
-    const int outX1 = std::min(offX_ + x1 * scale_, s->w);
+    const int outX1 = std::min(offX_ + x1 * scale_, t.w);
     if (outX1 <= outX0) return;
     const int outW = outX1 - outX0;
     const size_t bytes = size_t(outW) * 4;
     if (!direct) rowBuffer_.resize(size_t(outW));
     rowPointers_.resize(size_t(scale_));
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    uint8_t* const pixels = static_cast<uint8_t*>(s->pixels);
+    SDL_Surface* const s = t.surface;
+    if (s && SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    uint8_t* const pixels = s ? static_cast<uint8_t*>(s->pixels) : t.pixels;
     const Surface& shown = frame;  // read only: a shared or one-colour frame stays so
     for (int y = y0; y < y1; ++y) {
         const Pixel* src = shown.row(y) + x0;
         // The window rows of this frame row's blocks that lie inside the window.
         const int top = offY_ + y * scale_;
-        const int k0 = std::max(0, -top), k1 = std::min(scale_, s->h - top);
+        const int k0 = std::max(0, -top), k1 = std::min(scale_, t.h - top);
         if (k1 <= k0) continue;
         auto windowRow = [&](int k) {
-            return pixels + size_t(top + k) * size_t(s->pitch) + size_t(outX0) * s->format->BytesPerPixel;
+            return pixels + size_t(top + k) * size_t(t.pitch) + size_t(outX0) * size_t(t.bytesPerPixel);
         };
         if (!direct) {
             uint32_t* buffer = rowBuffer_.data();
             widenRows(&buffer, 1, src, outW, scale_, 0xFF000000u);
             for (int k = k0; k < k1; ++k)
                 SDL_ConvertPixels(outW, 1, SDL_PIXELFORMAT_ARGB8888, buffer, outW * 4, format, windowRow(k),
-                                  s->pitch);
+                                  t.pitch);
         } else if (plain && scale_ == 1) {
             std::memcpy(windowRow(0), src, bytes);
         } else {
@@ -217,24 +273,29 @@ void SdlWindow::drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1) {
             widenRows(rowPointers_.data(), k1 - k0, src, outW, scale_, alpha);
         }
     }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (s && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
 void SdlWindow::push() {
     if (!window_ || (damage_.empty() && !full_)) return;
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s) return;
-    // The window manager may resize us at any time (fullscreen comes and goes asynchronously).
-    if (s->w != surfaceW_ || s->h != surfaceH_) layout();
+    Target t;
+    if (!target(t)) return;
     const int fw = frame.width(), fh = frame.height();
     pushed_.clear();
     ++pushCount_;
     if (full_ || shownW_ != fw || shownH_ != fh) {
         // Black borders only where the scaled frame leaves some (full screen).
-        if (offX_ > 0 || offY_ > 0 || fw * scale_ < s->w || fh * scale_ < s->h)
-            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-        drawRows(s, 0, fh, 0, fw);
-        SDL_UpdateWindowSurface(window_);
+        if (offX_ > 0 || offY_ > 0 || fw * scale_ < t.w || fh * scale_ < t.h) {
+            if (t.surface) SDL_FillRect(t.surface, nullptr, SDL_MapRGB(t.surface->format, 0, 0, 0));
+            else std::memset(t.pixels, 0, size_t(t.pitch) * size_t(t.h));
+        }
+        drawRows(t, 0, fh, 0, fw);
+        if (shm_) {
+            const X11Framebuffer::Part all{0, 0, t.w, t.h};
+            shm_->put(&all, 1);
+        } else {
+            SDL_UpdateWindowSurface(window_);
+        }
         pushed_.push_back(Rect{0, 0, fw, fh});
         shownW_ = fw;
         shownH_ = fh;
@@ -244,15 +305,22 @@ void SdlWindow::push() {
     }
     // Only the changed parts, scaled, and only those are sent to the screen.
     std::vector<SDL_Rect> rects;
-    const Rect window{0, 0, s->w, s->h};
+    const Rect window{0, 0, t.w, t.h};
     for (const Rect& d : damage_) {
-        drawRows(s, d.y, d.y + d.h, d.x, d.x + d.w);
+        drawRows(t, d.y, d.y + d.h, d.x, d.x + d.w);
         const Rect out = Rect{offX_ + d.x * scale_, offY_ + d.y * scale_, d.w * scale_, d.h * scale_}.intersect(window);
         if (!out.empty()) rects.push_back(SDL_Rect{out.x, out.y, out.w, out.h});
     }
     pushed_ = damage_;
     damage_.clear();
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    if (rects.empty()) return;
+    if (shm_) {
+        std::vector<X11Framebuffer::Part> parts;
+        for (const SDL_Rect& r : rects) parts.push_back(X11Framebuffer::Part{r.x, r.y, r.w, r.h});
+        shm_->put(parts.data(), int(parts.size()));
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    }
 }
 
 }  // namespace platform::sdl

@@ -3,6 +3,7 @@
 // in software, drawing again and sending to the screen only the parts of the frame said to have changed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct SDL_Window;
 struct SDL_Surface;
 
 namespace platform::sdl {
+
+class X11Framebuffer;
 
 // The desktop entry's id, which docks and task bars match against a window's class (the entry's
 // StartupWMClass says the same).
@@ -57,6 +60,11 @@ public:
     uint64_t pushCount() const { return pushCount_; }
     // The window surface was lost or exposed: draw all of it at the next push.
     void invalidate() { full_ = true; }
+    // Whether a push sends its picture without waiting for the display's answer (X shared memory of our
+    // own); the display's word that it took a picture then comes as an event, which takeCompletions()
+    // takes away, true when it leaves no other event to look at.
+    bool pushesWithoutAnswer() const { return shm_ != nullptr; }
+    bool takeCompletions();
 
     // Fullscreen on the desktop with black borders, at the largest whole factor that fits.
     void setFullscreen(bool on);
@@ -72,8 +80,10 @@ public:
     void setIcon(const Surface& icon);
 
 private:
+    struct Target;
     void layout();
-    void drawRows(SDL_Surface* s, int y0, int y1, int x0, int x1);
+    bool target(Target& t);
+    void drawRows(const Target& t, int y0, int y1, int x0, int x1);
 
     SDL_Window* window_ = nullptr;
     uint32_t id_ = 0;
@@ -81,6 +91,8 @@ private:
     int scale_ = 1;
     int offX_ = 0, offY_ = 0;
     int surfaceW_ = 0, surfaceH_ = 0;  // the window surface the layout was made for
+    std::unique_ptr<X11Framebuffer> shm_;  // null: SDL's window surface
+    bool sdlSurface_ = false;              // no shared memory of our own for this window
     bool fullscreen_ = false;
     bool full_ = true;
     int shownW_ = 0, shownH_ = 0;  // the frame size last drawn whole

@@ -22,15 +22,13 @@
 
 namespace platform::sdl {
 
-namespace {
-
-// A function of a library SDL has loaded, found at run time: the program does not link the display
-// libraries itself, and does not load them when SDL runs on another system.
 void* loadedFunction(const char* library, const char* name) {
     if (void* f = dlsym(RTLD_DEFAULT, name)) return f;
     void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
     return handle ? dlsym(handle, name) : nullptr;
 }
+
+namespace {
 
 void (*x11Lost)() = nullptr;
 
@@ -159,16 +157,18 @@ bool waitReadable(int fd, int timeoutMs) {
     return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-bool waitForDisplay(int xfd, int wakeFd, int timeoutMs) {
+Woken waitForDisplay(int xfd, int wakeFd, int timeoutMs) {
     pollfd p[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int n = poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
-    if (n < 0) return errno == EINTR;
-    if (n > 0 && wakeFd >= 0 && (p[1].revents & POLLIN)) {
+    if (n < 0) return errno == EINTR ? Woken::Other : Woken::TimeUp;
+    if (n == 0) return Woken::TimeUp;
+    if (wakeFd >= 0 && (p[1].revents & POLLIN)) {
         char drain[64];
         while (read(wakeFd, drain, sizeof drain) > 0) {
         }
+        return Woken::Other;
     }
-    return n > 0;
+    return p[0].revents == POLLIN ? Woken::Display : Woken::Other;
 }
 
 bool x11EventsQueued(SDL_Window* window) {

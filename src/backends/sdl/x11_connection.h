@@ -9,6 +9,10 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
+// A function of a library SDL has loaded, found at run time: the program does not link the display
+// libraries itself, and does not load them when SDL runs on another system.
+void* loadedFunction(const char* library, const char* name);
+
 // -1 when the window is not on X11.
 int x11ConnectionFd(SDL_Window* window);
 // The window as the desktop's portals name a parent window: "x11:" and its X id in hex; empty elsewhere.
@@ -16,9 +20,10 @@ std::string portalWindowName(SDL_Window* window);
 // Whether the descriptor has data to read within timeoutMs (0: just look).
 bool waitReadable(int fd, int timeoutMs);
 // Sleeps until the X connection has data, wakeFd is written to (its data is read away), a signal arrives, or
-// timeoutMs pass; true for anything but the time running out. A signal counts: SDL turns SIGINT and
-// SIGTERM into a quit event at its next look at the queue.
-bool waitForDisplay(int xfd, int wakeFd, int timeoutMs);
+// timeoutMs pass. A signal counts: SDL turns SIGINT and SIGTERM into a quit event at its next look at the
+// queue. Display: only the X connection has data.
+enum class Woken { TimeUp, Display, Other };
+Woken waitForDisplay(int xfd, int wakeFd, int timeoutMs);
 // Whether Xlib already holds events it read with some reply (after a picture was pushed, say): they are
 // in no descriptor's data any more, so only asking SDL for events finds them.
 bool x11EventsQueued(SDL_Window* window);
