@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +191,38 @@ TEST_F(Recording, WritesTheRecordingAsAWaveFile) {
     const std::string out = game.path() + "/out.wav";
     ASSERT_TRUE(audio->writeRecordingWav(out));
     EXPECT_EQ(std::filesystem::file_size(out), 44 + frameAt(100) * 4);
+}
+
+TEST_F(Recording, AStreamedRecordingIsTheFileTheKeptOneWouldBe) {
+    // The same music and effect twice: kept and written at the end, and written as it is rendered.
+    auto play = [&](AudioSystem& system, const std::string& out, bool streamed) {
+        if (streamed) {
+            EXPECT_TRUE(system.streamRecordingTo(out));
+        }
+        std::string alias = "m";
+        system.media().SendString(open("bgm05.hmx", "sequencer", alias));
+        system.media().SendString("play " + alias);
+        system.advance(37);  // not a whole block
+        for (const auto& command : morvane::sound::cueCommands(Cue::SoundGaan, platform::fromUtf8(game.path()), 0))
+            system.media().SendString(platform::toUtf8(command));
+        system.advance(1500);
+        if (streamed) {
+            EXPECT_TRUE(system.recording().empty());  // nothing held
+            EXPECT_TRUE(system.finishRecording());
+        } else {
+            EXPECT_TRUE(system.writeRecordingWav(out));
+        }
+        std::ifstream in(out, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> kept = play(*audio, game.path() + "/kept.wav", false);
+    AudioSystem again(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont});
+    ASSERT_TRUE(again.musicAvailable());
+    const std::vector<char> streamed = play(again, game.path() + "/streamed.wav", true);
+    ASSERT_EQ(kept.size(), 44 + frameAt(1537) * 4);
+    EXPECT_TRUE(kept == streamed);
+    // A file that cannot be made is said so at once.
+    EXPECT_FALSE(again.streamRecordingTo(game.path() + "/no/such/folder/out.wav"));
 }
 
 TEST(AudioSystemSoundfont, SearchesTheNamedFileFirstThenTheUsualPlaces) {

@@ -541,6 +541,9 @@ int runHeadless(const Options& options, const std::string& gameFolder, const Gam
     // Exact unless asked: the runner's scripts count in the game's own intervals.
     host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(0)));
     extras::useScreenshotKey(host);
+    // The recording goes to its file as it is made: a long run is never held whole.
+    const bool recordingStreamed =
+        options.audioOut && host.audio().streamRecordingTo(launchPath(options, *options.audioOut));
     frmTextLoad form(host, paths);
     if (gameSwitch) offerGameSwitch(form, *gameSwitch);
     ScriptRunner runner(host, form);
@@ -589,8 +592,7 @@ int runHeadless(const Options& options, const std::string& gameFolder, const Gam
     if (result == 0) result = endCode;
 
     if (options.audioOut) {
-        const std::string wav = launchPath(options, *options.audioOut);
-        if (!host.audio().writeRecordingWav(wav)) {
+        if (!recordingStreamed || !host.audio().finishRecording()) {
             platform::diagnostic("cannot write the recording " + *options.audioOut);
             if (result == 0) result = 2;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_system.h"
@@ -27,6 +28,10 @@ public:
         static const std::vector<int16_t> none;
         return none;
     }
+    // The recording written to a wave file as it is rendered instead of kept; false when the file cannot
+    // be made, or for a sink that records nothing. finishStream: whether all of it was written.
+    virtual bool streamTo(const std::string&) { return false; }
+    virtual bool finishStream() { return false; }
 };
 
 // Nothing plays.

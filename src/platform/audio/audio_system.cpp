@@ -37,6 +37,8 @@ void AudioSystem::setVolumes(int music, int sound) { mixer_->setVolumes(music, s
 void AudioSystem::advance(uint32_t ms) { sink_->advance(ms); }
 const std::vector<int16_t>& AudioSystem::recording() const { return sink_->recording(); }
 bool AudioSystem::writeRecordingWav(const std::string& path) const { return writeWaveFile(path, sink_->recording()); }
+bool AudioSystem::streamRecordingTo(const std::string& path) { return sink_->streamTo(path); }
+bool AudioSystem::finishRecording() { return sink_->finishStream(); }
 AudioOptions::Output AudioSystem::output() const { return sink_->output(); }
 
 void AudioSystem::startLoading() {

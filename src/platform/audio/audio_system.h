@@ -71,6 +71,10 @@ public:
     // Interleaved stereo at 44.1 kHz, 16-bit, from the start of the recording.
     const std::vector<int16_t>& recording() const;
     bool writeRecordingWav(const std::string& path) const;
+    // Recording: from now on the recording goes to a wave file at path as it is rendered, not kept
+    // (false when the file cannot be made); finishRecording() closes it, true when all of it was written.
+    bool streamRecordingTo(const std::string& path);
+    bool finishRecording();
 
     // Opens the audio device and starts loading the soundfont in the background, when loadLater held them
     // back; later calls do nothing. Until then, and when no device opens, pieces play without sound.

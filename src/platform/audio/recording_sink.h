@@ -3,10 +3,13 @@
 // run sounds the same however fast the machine is (tests, --audio-out).
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_sink.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/wave_file.h"
 
 namespace platform {
 
@@ -20,10 +23,14 @@ public:
     void advance(uint32_t ms) override;
     AudioOptions::Output output() const override { return AudioOptions::Output::Recording; }
     const std::vector<int16_t>& recording() const override { return recording_; }
+    bool streamTo(const std::string& path) override;
+    bool finishStream() override;
 
 private:
     Mixer& mixer_;
-    std::vector<int16_t> recording_;
+    std::vector<int16_t> recording_;  // when not streamed to a file
+    std::unique_ptr<WaveFileWriter> file_;
+    std::vector<int16_t> block_;
     uint64_t virtualMs_ = 0;
     uint64_t recordedFrames_ = 0;
     std::vector<float> scratch_ = std::vector<float>(Mixer::kBlockFrames * 2);

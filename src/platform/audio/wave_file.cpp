@@ -13,15 +13,12 @@ constexpr uint16_t kChannels = 2;
 constexpr uint16_t kBitsPerSample = 16;
 constexpr uint16_t kFrameBytes = kChannels * kBitsPerSample / 8;
 
+constexpr uint64_t kMostDataBytes = 0xFFFFFFFFull - kHeaderAfterSize;
+
 void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-}  // namespace
-
-std::vector<uint8_t> waveFileBytes(const std::vector<int16_t>& stereo) {
-    const uint64_t dataBytes = stereo.size() * sizeof(int16_t);
-    if (dataBytes > 0xFFFFFFFFull - kHeaderAfterSize) return {};
-    std::vector<uint8_t> bytes;
-    bytes.reserve(8 + kHeaderAfterSize + dataBytes);
+// The 44 bytes before dataBytes of samples.
+void putHeader(std::vector<uint8_t>& bytes, uint64_t dataBytes) {
     putTag(bytes, "RIFF");
     putLe32(bytes, uint32_t(kHeaderAfterSize + dataBytes));
     putTag(bytes, "WAVE");
@@ -35,6 +32,16 @@ std::vector<uint8_t> waveFileBytes(const std::vector<int16_t>& stereo) {
     putLe16(bytes, kBitsPerSample);
     putTag(bytes, "data");
     putLe32(bytes, uint32_t(dataBytes));
+}
+
+}  // namespace
+
+std::vector<uint8_t> waveFileBytes(const std::vector<int16_t>& stereo) {
+    const uint64_t dataBytes = stereo.size() * sizeof(int16_t);
+    if (dataBytes > kMostDataBytes) return {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(8 + kHeaderAfterSize + dataBytes);
+    putHeader(bytes, dataBytes);
     for (int16_t sample : stereo) putLe16(bytes, uint16_t(sample));
     return bytes;
 }
@@ -43,6 +50,41 @@ bool writeWaveFile(const std::string& path, const std::vector<int16_t>& stereo) 
     const std::vector<uint8_t> bytes = waveFileBytes(stereo);
     if (bytes.empty()) return false;
     return writeWholeFile(path, bytes);
+}
+
+WaveFileWriter::~WaveFileWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool WaveFileWriter::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    putHeader(bytes_, 0);  // the sizes are written at the end
+    failed_ = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size();
+    return true;
+}
+
+void WaveFileWriter::append(const int16_t* samples, size_t count) {
+    if (!file_ || failed_) return;
+    if (dataBytes_ + count * sizeof(int16_t) > kMostDataBytes) {
+        failed_ = true;
+        return;
+    }
+    bytes_.clear();
+    for (size_t i = 0; i < count; ++i) putLe16(bytes_, uint16_t(samples[i]));
+    failed_ = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size();
+    dataBytes_ += bytes_.size();
+}
+
+bool WaveFileWriter::close() {
+    if (!file_) return false;
+    bytes_.clear();
+    putHeader(bytes_, dataBytes_);
+    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
+              std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size();
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    return ok;
 }
 
 }  // namespace platform
