@@ -3,14 +3,23 @@
 # window that this script builds (bench/bare_window.c): launch to the first frame and to the first game
 # picture (both seen on the X server by the same poller, bench/first_picture.c, launches interleaved),
 # idle CPU while the marker blinks with music playing and with --mute (the state is checked: the line was
-# shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background.
-# Usage: bench/measure.sh [--launch-only] [BUILD_DIR [PLAYER]]   (make bench runs it after the micro-benchmarks;
-# PLAYER is another build of the player to measure with the same game, for a before and after; --launch-only
-# stops after the launch figures)
+# shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background;
+# typing and fade steps in the real window (main-thread CPU, the fade steps beside the bare window's fill and
+# push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen).
+# Usage: bench/measure.sh [--launch-only | --window-only] [BUILD_DIR [PLAYER]]   (make bench runs it after the
+# micro-benchmarks; PLAYER is another build of the player to measure with the same game, for a before and
+# after; --launch-only stops after the launch figures, --window-only measures only typing and fades).
+# MEASURE_CPUS=0-3 runs everything (the X servers too) on those cores (taskset); MEASURE_RUNS=N interleaved
+# runs of each typing and fade figure (default 3), of which the median is taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-launch_only=
+if [ -n "${MEASURE_CPUS:-}" ] && [ -z "${MEASURE_PINNED:-}" ]; then
+  MEASURE_PINNED=1 exec taskset -c "$MEASURE_CPUS" "$0" "$@"
+fi
+launch_only= window_only=
 if [ "${1:-}" = --launch-only ]; then launch_only=1; shift; fi
+if [ "${1:-}" = --window-only ]; then window_only=1; shift; fi
+runs=${MEASURE_RUNS:-3}
 build=${1:-build}
 bin=$(realpath "${2:-$build/morvane}")
 game_src="$PWD/$build/demo/game"
@@ -38,8 +47,9 @@ for n in $(seq 90 130); do
 done
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+wide_xvfb=
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$xvfb" $wide_xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # No sound server here: the dummy driver keeps the synthesizer and the mixer running as with a real device.
@@ -56,6 +66,7 @@ ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
 fresh_game() { rm -rf "$work/game"; cp -r "$game_src" "$work/game"; }
 picture=$(find "$game_src" -maxdepth 1 -iname 'title01.quv' | head -n 1)
 
+if [ -z "$window_only" ]; then
 echo "== launch to the first frame and to the first game picture, as the X server shows them =="
 echo "(the same poller for both; bare window, player and player with --timer-clock exact launched in turn, half"
 echo " a second apart, after one run each on the freshly started X server; sound on with the installed soundfont."
@@ -103,7 +114,155 @@ echo "median: bare window first frame $bare_frame ms; player first frame $ours_f
 # picture cannot come before Form_Load plus two intervals (10 ms exact; two or three 15.625 ms clock ticks).
 echo "first game picture after Form_Load enabled the opening's timer: $(awk '{print $3}' "$work/ours.times" | median)" \
   "ms, with exact timers $(awk '{print $3}' "$work/exact.times" | median) ms (two intervals of 5 ms: 10 ms)"
+fi
 [ -z "$launch_only" ] || exit 0
+
+# ---- Typing and fades in the real window ----
+# The main thread's time on a CPU (ns) and its sleeps (voluntary context switches: each a wake-up).
+thread_ns() { awk '{print $1}' "/proc/$1/task/$1/schedstat"; }
+thread_wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/task/$1/status"; }
+# Waits for the player started as $1 to show its window; prints the window.
+player_window() {
+  local w=
+  for _ in $(seq 50); do
+    w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+# A game whose first records are each a full text window of 96 characters, started at the first of them.
+typing_game() {
+  fresh_game
+  local line
+  line=$(printf '\xe3\x81\x82%.0s' $(seq 96))  # あ
+  { echo '*'; echo 'GRP: gakko'; echo "TEXT: $line"
+    for _ in $(seq 11); do echo '*'; echo "TEXT: $line"; done
+    echo '*'; echo 'END'; } >"$work/typing.scn"
+  "$PWD/$build/morvane-scn" compile --input-encoding utf-8 "$work/typing.scn" -o "$work/game/3RD.SCN" >/dev/null
+  rm -f "$work/game/3rd.scn"
+}
+# One typing run at a clock: 8 records clicked to, each sampled for span seconds while it types (96
+# characters take 1.5 s at one a 15.625 ms tick, 0.48 s at 5 ms). Prints the main thread's % of a core,
+# microseconds and wake-ups per character.
+typing_run() {
+  local clock=$1 span=$2 per_char_ms=$3
+  typing_game
+  local hook="$work/typing.jsonl"
+  rm -f "$hook"
+  "$bin" --game "$work/game" --start 1 --mute --scale 1 --timer-clock "$clock" --text-hook "$hook" 2>/dev/null &
+  local pid=$! win
+  win=$(player_window "$pid")
+  sleep 1.5
+  xdotool mousemove --window "$win" 300 200
+  local ns=0 wakes=0 wall=0 a b wa wb t0 t1
+  for _ in 1 2 3 4 5 6 7 8; do
+    xdotool click 1
+    sleep 0.05
+    a=$(thread_ns "$pid") wa=$(thread_wakes "$pid") t0=$(date +%s%N)
+    sleep "$span"
+    b=$(thread_ns "$pid") wb=$(thread_wakes "$pid") t1=$(date +%s%N)
+    ns=$((ns + b - a)) wakes=$((wakes + wb - wa)) wall=$((wall + t1 - t0))
+    sleep 0.6
+  done
+  local lines
+  lines=$(grep -c '"kind": "text"' "$hook" || true)
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ "$lines" -ge 9 ] || { echo "measure: the typing run showed $lines records, not 9" >&2; echo "nan nan nan"; return; }
+  echo "$ns $wakes $wall $per_char_ms" | awk '{chars = $3 / 1e6 / $4
+    printf "%.3f %.1f %.2f\n", $1 * 100 / $3, $1 / 1000 / chars, $2 / chars}'
+}
+# The title's fade-out (18 steps of the scene view, 634 x 436) at a scale: the main thread's CPU over it
+# per step, the player's and the bare window's filling and sending the same area as often, in turn.
+fade_player() {
+  fresh_game
+  "$bin" --game "$work/game" --mute --scale "$1" 2>/dev/null &
+  local pid=$! win a b
+  win=$(player_window "$pid")
+  sleep 5  # the opening, until the title waits for its click
+  xdotool mousemove --window "$win" 300 200
+  a=$(thread_ns "$pid")
+  xdotool click 1
+  sleep 2
+  b=$(thread_ns "$pid")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo $(((b - a) / 18))
+}
+fade_bare() {
+  "$bare" "$picture" "$1" 18 94 1000 &
+  local pid=$! a b
+  sleep 0.8
+  a=$(thread_ns "$pid")
+  sleep 2.2
+  b=$(thread_ns "$pid")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo $(((b - a) / 18))
+}
+
+echo "== typing in the real window (--mute --scale 1; the main thread; $runs runs of 8 records each, interleaved) =="
+: >"$work/typing.default"
+: >"$work/typing.exact"
+for i in $(seq "$runs"); do
+  d=$(typing_run 15.625 1.3 15.625)
+  e=$(typing_run exact 0.4 5)
+  echo "run $i: default clock (64 characters a second): $d; exact timers (200 a second): $e  (% of a core, us and wake-ups a character)"
+  echo "$d" >>"$work/typing.default"
+  echo "$e" >>"$work/typing.exact"
+done
+typing_default=$(awk '{print $1}' "$work/typing.default" | median)
+typing_exact=$(awk '{print $1}' "$work/typing.exact" | median)
+echo "median: typing $typing_default % of a core at the default clock ($(awk '{print $2}' "$work/typing.default" | median) us," \
+  "$(awk '{print $3}' "$work/typing.default" | median) wake-ups a character); $typing_exact % with exact timers" \
+  "($(awk '{print $2}' "$work/typing.exact" | median) us, $(awk '{print $3}' "$work/typing.exact" | median) wake-ups)"
+
+# A second screen for the fades, 1920 x 1080.
+wide=
+for n in $(seq 131 170); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then wide=":$n"; break; fi
+done
+Xvfb "$wide" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+wide_xvfb=$!
+for _ in $(seq 50); do DISPLAY=$wide xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fade_rows=()
+for screen in "$display 1024x768" "$wide 1920x1080"; do
+  read -r screen_display screen_size <<<"$screen"
+  echo "== a fade step in the real window on a $screen_size screen (the main thread; $runs runs, bare and player in turn) =="
+  for scale in 1 2 3; do
+    : >"$work/fade.bare"
+    : >"$work/fade.ours"
+    for _ in $(seq "$runs"); do
+      DISPLAY=$screen_display fade_bare "$scale" >>"$work/fade.bare"
+      sleep 0.5
+      DISPLAY=$screen_display fade_player "$scale" >>"$work/fade.ours"
+      sleep 0.5
+    done
+    fb=$(median <"$work/fade.bare")
+    fo=$(median <"$work/fade.ours")
+    echo "scale $scale: bare fill + push $(echo "$fb / 1000" | bc -l | xargs printf '%.0f') us, player $(echo "$fo / 1000" | bc -l |
+      xargs printf '%.0f') us a step ($(ratio "$fo" "$fb") x; runs: bare $(tr '\n' ' ' <"$work/fade.bare")ns, player $(tr '\n' ' ' <"$work/fade.ours")ns)"
+    fade_rows+=("$screen_size $scale $fb $fo")
+  done
+done
+kill "$wide_xvfb" 2>/dev/null || true
+wide_xvfb=
+print_window_rows() {
+  printf '%-44s %12s %10s %% %8s\n' "typing, default clock (main thread)" "" "$typing_default" ""
+  printf '%-44s %12s %10s %% %8s\n' "typing, --timer-clock exact (main thread)" "" "$typing_exact" ""
+  local row size scale fb fo
+  for row in "${fade_rows[@]}"; do
+    read -r size scale fb fo <<<"$row"
+    printf '%-44s %9s us %9s us %8s\n' "fade step, scale $scale, $size screen" "$(echo "$fb / 1000" | bc -l | xargs printf '%.0f')" \
+      "$(echo "$fo / 1000" | bc -l | xargs printf '%.0f')" "$(ratio "$fo" "$fb")"
+  done
+}
+if [ -n "$window_only" ]; then
+  echo "== typing and fades: the player beside the bare window =="
+  print_window_rows
+  exit 0
+fi
 
 # The window of a process, and a checksum of the marker's place in it (the text window's lower right).
 window_of() { timeout 5 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1; }
@@ -259,6 +418,7 @@ printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$ba
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" \
   "$(ratio "$music_peak" "$bare_peak")"
 printf '%-44s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
+print_window_rows
 if [ -z "$refused" ]; then
   printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
 else

@@ -83,10 +83,17 @@ TEST(SurfaceDamage, AFollowerCopiesOnlyWhatChangedOnceItHasPixelsOfItsOwn) {
     back.set(15, 11, 1);
     front.follow(back);
     EXPECT_EQ(front.damageSince(earlier), (Rect{15, 11, 1, 1}));
-    // A whole change, or a stamp the back buffer has forgotten, is shared again.
+    // A whole change is copied too, or shared when the back buffer's pixels are another's as well (a
+    // picture shown as it is).
     back.fill(rgb(4, 4, 4));
     front.follow(back);
-    EXPECT_TRUE(front.sharesPixelsWith(back));
+    EXPECT_EQ(&std::as_const(front).pixels(), held);
+    EXPECT_EQ(front.at(15, 11), rgb(4, 4, 4));
+    Surface picture(16, 12, rgb(6, 6, 6));
+    picture.set(0, 0, 1);
+    back = picture;
+    front.follow(back);
+    EXPECT_TRUE(front.sharesPixelsWith(picture));
 }
 
 // A small window: the form's own surface, a picture box with a label on it, a label and an image on the form.

@@ -174,7 +174,10 @@ void Surface::follow(const Surface& src) {
     const bool inPlace = pixels_ && pixels_.use_count() == 1 && src.pixels_ && src.pixels_ != pixels_ &&
                          src.width_ == width_ && src.height_ == height_;
     const Rect changed = inPlace ? src.damageSince(version_) : whole;
-    if (changed == whole) {
+    // A whole change is shared when src's pixels are someone else's too (a picture shown as it is): src
+    // would copy them at its next drawing anyway. Pixels src has to itself are copied into ours: sharing
+    // them would make src copy them into fresh memory at its next drawing (a fade step draws it all).
+    if (!inPlace || (changed == whole && src.pixels_.use_count() > 1)) {
         *this = src;
         return;
     }

@@ -63,9 +63,9 @@ public:
     // Scales src to fill the whole surface (nearest neighbour).
     void drawStretched(const Surface& src);
     // Becomes what src is, stamps and all, as an assignment would. When this holds pixels of its own at
-    // src's size and src tells what it changed since this one's stamp, only that part is copied: a front
-    // image that follows a back buffer a glyph at a time then copies the glyph, not the whole surface at
-    // the next glyph drawn on a buffer the two shared.
+    // src's size, what src changed since this one's stamp is copied into them: a front image that follows
+    // a back buffer a glyph or a fade step at a time then copies what was drawn, where sharing the back
+    // buffer's pixels made its next drawing copy the whole surface into fresh memory.
     void follow(const Surface& src);
 
     // The colour of every pixel, when the surface is one colour and holds no pixels (nothing to read).
