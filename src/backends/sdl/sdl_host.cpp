@@ -756,7 +756,11 @@ void SdlHost::pump() {
         // Asking SDL for events reads the X connection and polls its other sources; with the game's 5 ms
         // timers that is most of the idle cost. So it is asked only when the connection has data.
         const bool stale = now < impl_->lastPump || now - impl_->lastPump >= kSafetyPumpMs;
-        if (!impl_->pumpSoon && !stale && !sdl::waitReadable(impl_->xfd, 0)) return;
+        if (!impl_->pumpSoon && !stale) {
+            if (!sdl::waitReadable(impl_->xfd, 0)) return;
+            // Only the server's word that it took a pushed picture: nothing for SDL.
+            if (impl_->window && impl_->window->takeCompletions()) return;
+        }
     } else if (now - impl_->lastPump < kPumpIntervalMs && now >= impl_->lastPump) {
         return;
     }
@@ -800,8 +804,12 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
             pumpSoon = true;
             return;
         }
-        // Sleep until the display has input for us, a task or a signal comes, or the timer is due.
-        switch (sdl::waitForDisplay(xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) {
+        // Sleep until the display has input for us, a task or a signal comes, or the timer is due. Right
+        // after a push with the next tick near (typing, a fade), the server's word that it took the picture
+        // would wake us for itself alone: then sleep to the tick without watching the display, as a short
+        // wait does off X11 (input waits for the tick), and take the word with the tick.
+        const bool quietToTick = wait < kShortWaitMs && window && window->awaitingCompletion();
+        switch (sdl::waitForDisplay(quietToTick ? -1 : xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) {
         case sdl::Woken::TimeUp: break;
         // The server's word that it has read a pushed picture needs no look at SDL's queue.
         case sdl::Woken::Display:

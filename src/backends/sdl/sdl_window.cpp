@@ -111,6 +111,7 @@ bool SdlWindow::target(Target& t) {
 }
 
 bool SdlWindow::takeCompletions() { return shm_ && shm_->takeCompletions(); }
+bool SdlWindow::awaitingCompletion() const { return shm_ && shm_->awaitingCompletion(); }
 
 void SdlWindow::setFullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;

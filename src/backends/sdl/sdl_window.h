@@ -65,6 +65,7 @@ public:
     // takes away, true when it leaves no other event to look at.
     bool pushesWithoutAnswer() const { return shm_ != nullptr; }
     bool takeCompletions();
+    bool awaitingCompletion() const;
 
     // Fullscreen on the desktop with black borders, at the largest whole factor that fits.
     void setFullscreen(bool on);

@@ -21,7 +21,7 @@ std::string portalWindowName(SDL_Window* window);
 bool waitReadable(int fd, int timeoutMs);
 // Sleeps until the X connection has data, wakeFd is written to (its data is read away), a signal arrives, or
 // timeoutMs pass. A signal counts: SDL turns SIGINT and SIGTERM into a quit event at its next look at the
-// queue. Display: only the X connection has data.
+// queue. Display: only the X connection has data. An xfd of -1 is not watched.
 enum class Woken { TimeUp, Display, Other };
 Woken waitForDisplay(int xfd, int wakeFd, int timeoutMs);
 // Whether Xlib already holds events it read with some reply (after a picture was pushed, say): they are

@@ -31,7 +31,8 @@ struct ShmCalls {
     decltype(&XSync) sync = nullptr;
     decltype(&XFlush) flush = nullptr;
     decltype(&XEventsQueued) eventsQueued = nullptr;
-    decltype(&XCheckTypedEvent) checkTypedEvent = nullptr;
+    decltype(&XPeekEvent) peekEvent = nullptr;
+    decltype(&XNextEvent) nextEvent = nullptr;
     decltype(&XSetErrorHandler) setErrorHandler = nullptr;
     decltype(&XDisplayString) displayString = nullptr;
     decltype(&XShmQueryExtension) queryExtension = nullptr;
@@ -54,7 +55,8 @@ const ShmCalls& shmCalls() {
         constexpr const char* xext = "libXext.so.6";
         c.ok = get(c.getWindowAttributes, x11, "XGetWindowAttributes") & get(c.createGC, x11, "XCreateGC") &
                get(c.freeGC, x11, "XFreeGC") & get(c.sync, x11, "XSync") & get(c.flush, x11, "XFlush") &
-               get(c.eventsQueued, x11, "XEventsQueued") & get(c.checkTypedEvent, x11, "XCheckTypedEvent") &
+               get(c.eventsQueued, x11, "XEventsQueued") & get(c.peekEvent, x11, "XPeekEvent") &
+               get(c.nextEvent, x11, "XNextEvent") &
                get(c.setErrorHandler, x11, "XSetErrorHandler") & get(c.displayString, x11, "XDisplayString") &
                get(c.queryExtension, xext, "XShmQueryExtension") & get(c.eventBase, xext, "XShmGetEventBase") &
                get(c.createImage, xext, "XShmCreateImage") & get(c.attach, xext, "XShmAttach") &
@@ -185,11 +187,16 @@ void X11Framebuffer::put(const Part* parts, int count) {
 bool X11Framebuffer::takeCompletions() {
     State& s = *state_;
     const ShmCalls& X = shmCalls();
-    if (X.eventsQueued(s.display, QueuedAfterReading) == 0) return true;
+    // One read of what the connection holds, then only the queue: the completions at its head are
+    // dropped (looking further, or asking Xlib for an event type it lacks, reads the connection again).
+    int queued = X.eventsQueued(s.display, QueuedAfterReading);
     XEvent e;
-    while (X.checkTypedEvent(s.display, s.completionType, &e)) {
+    for (; queued > 0; --queued) {
+        X.peekEvent(s.display, &e);
+        if (e.type != s.completionType) return false;
+        X.nextEvent(s.display, &e);
     }
-    return X.eventsQueued(s.display, QueuedAlready) == 0;
+    return true;
 }
 
 #else

@@ -36,6 +36,8 @@ public:
     // Takes the server's word that it read a put out of Xlib's queue, reading what the connection holds;
     // true when that leaves nothing else there, so that nobody needs to look at SDL's queue for it.
     bool takeCompletions();
+    // Whether a put was sent whose completion has not been read yet.
+    bool awaitingCompletion() const { return !putDone(); }
 
 private:
     struct State;
