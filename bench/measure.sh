@@ -41,10 +41,14 @@ fi
 bare="$tools/bare_window"
 poll="$tools/first_picture"
 
-display=
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
+# A display number from FIRST to LAST that no X server holds.
+free_display() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo ":$n"; return; fi
+  done
+}
+display=$(free_display 90 130)
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wide_xvfb=
@@ -219,10 +223,7 @@ echo "median: typing $typing_default % of a core at the default clock ($(awk '{p
   "($(awk '{print $2}' "$work/typing.exact" | median) us, $(awk '{print $3}' "$work/typing.exact" | median) wake-ups)"
 
 # A second screen for the fades, 1920 x 1080.
-wide=
-for n in $(seq 131 170); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then wide=":$n"; break; fi
-done
+wide=$(free_display 131 170)
 Xvfb "$wide" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 wide_xvfb=$!
 for _ in $(seq 50); do DISPLAY=$wide xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
