@@ -216,7 +216,7 @@ TEST_F(Recording, AStreamedRecordingIsTheFileTheKeptOneWouldBe) {
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     };
     const std::vector<char> kept = play(*audio, game.path() + "/kept.wav", false);
-    AudioSystem again(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont});
+    AudioSystem again(AudioOptions{AudioOptions::Output::Recording, kTestSoundfont}, testing_support::audioAdapters());
     ASSERT_TRUE(again.musicAvailable());
     const std::vector<char> streamed = play(again, game.path() + "/streamed.wav", true);
     ASSERT_EQ(kept.size(), 44 + frameAt(1537) * 4);
