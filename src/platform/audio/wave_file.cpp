@@ -52,38 +52,33 @@ bool writeWaveFile(const std::string& path, const std::vector<int16_t>& stereo) 
     return writeWholeFile(path, bytes);
 }
 
-WaveFileWriter::~WaveFileWriter() {
-    if (file_) std::fclose(file_);
-}
+WaveFileWriter::~WaveFileWriter() = default;
 
 bool WaveFileWriter::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    if (!file_.open(path)) return false;
     putHeader(bytes_, 0);  // the sizes are written at the end
-    failed_ = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size();
+    failed_ = !file_.append(bytes_.data(), bytes_.size());
     return true;
 }
 
 void WaveFileWriter::append(const int16_t* samples, size_t count) {
-    if (!file_ || failed_) return;
+    if (!file_.isOpen() || failed_) return;
     if (dataBytes_ + count * sizeof(int16_t) > kMostDataBytes) {
         failed_ = true;
         return;
     }
     bytes_.clear();
     for (size_t i = 0; i < count; ++i) putLe16(bytes_, uint16_t(samples[i]));
-    failed_ = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size();
+    failed_ = !file_.append(bytes_.data(), bytes_.size());
     dataBytes_ += bytes_.size();
 }
 
 bool WaveFileWriter::close() {
-    if (!file_) return false;
+    if (!file_.isOpen()) return false;
     bytes_.clear();
     putHeader(bytes_, dataBytes_);
-    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
-              std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size();
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    bool ok = !failed_ && file_.writeAt(0, bytes_.data(), bytes_.size());
+    ok = file_.close() && ok;
     return ok;
 }
 

@@ -2,9 +2,10 @@
 // Writing 16-bit stereo PCM at the mixer's rate as a RIFF WAVE file.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/files/files.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ public:
     bool close();
 
 private:
-    std::FILE* file_ = nullptr;
+    StreamFile file_;
     uint64_t dataBytes_ = 0;
     bool failed_ = false;
     std::vector<uint8_t> bytes_;

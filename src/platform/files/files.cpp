@@ -507,4 +507,42 @@ FileLineSource::FileLineSource(std::pair<std::optional<std::vector<uint8_t>>, Fi
       opened_(read.first.has_value()),
       error_(std::move(read.second)) {}
 
+StreamFile::~StreamFile() { close(); }
+
+bool StreamFile::open(const std::string& path) {
+    close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool StreamFile::append(const uint8_t* data, size_t n) {
+    while (fd_ >= 0 && n > 0) {
+        const ssize_t done = ::write(fd_, data, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        n -= size_t(done);
+    }
+    return fd_ >= 0;
+}
+
+bool StreamFile::writeAt(uint64_t offset, const uint8_t* data, size_t n) {
+    while (fd_ >= 0 && n > 0) {
+        const ssize_t done = ::pwrite(fd_, data, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        n -= size_t(done);
+        offset += uint64_t(done);
+    }
+    return fd_ >= 0;
+}
+
+bool StreamFile::close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+}
+
 }  // namespace platform

@@ -140,6 +140,28 @@ bool createNewFile(const std::string& path, bool* taken);
 // Writes bytes to path, created or truncated; false when not all of them reached it.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool removeFile(const std::string& path);
+// A file written from its start as its data comes (created or truncated, mode 0644), whose first bytes may
+// be written again at the end: a recording that streams to the disk and fills in its sizes when it closes.
+class StreamFile {
+public:
+    StreamFile() = default;
+    ~StreamFile();
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+
+    bool open(const std::string& path);
+    bool isOpen() const { return fd_ >= 0; }
+    // Writes at the end of what was written; false when not all of it reached the file.
+    bool append(const uint8_t* data, size_t n);
+    // Writes over bytes already written, at offset.
+    bool writeAt(uint64_t offset, const uint8_t* data, size_t n);
+    // Whether the file closed without an error.
+    bool close();
+
+private:
+    int fd_ = -1;
+};
+
 // Opens path for appending, created when missing (mode 0644), without blocking then or at any write: a FIFO
 // without a reader fails at once (errno ENXIO). -1 with errno set on failure.
 int openForAppendingNonBlocking(const std::string& path);
