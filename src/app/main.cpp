@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/adapter_set.h"
+#include "app/backlog_setup.h"
 #include "app/game_folder.h"
 #include "app/game_switch.h"
 #include "app/options.h"
@@ -96,6 +97,7 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
     clock.mark("controls");
     if (!morvane::useTranslation(form, options, gameFolder)) return 2;
     form.Form_Load();
+    morvane::useBacklog(form, options);
     std::string startError;
     std::vector<platform::WebSocketServer*> servers;
     if (!morvane::applyStartOptions(form, options, startError, &servers)) {

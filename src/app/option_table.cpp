@@ -158,6 +158,9 @@ constexpr OptionRow kOptions[] = {
      "show the game's text as translated in FILE, or in translations/LANG.po of the game\nfolder (default: "
      "LANG as gettext picks it from the locale); none: the original",
      setText<&Options::translation>, fill<&Options::translation>},
+    {"backlog-original", "no-backlog-original", kFile, "", "true or false",
+     "with a translation, the backlog (mouse wheel, Page Up or L) shows each entry's\noriginal under it (the "
+     "default), or the translation only", setSwitch<&Options::backlogOriginal>, fill<&Options::backlogOriginal>},
     {"timer-clock", "", kFile, "MS|exact", "exact or a tick in milliseconds from 1 to 1000",
      "the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\napart, as on the game's "
      "home system (default 15.625); exact: at the game's own\nintervals (the default with --headless)",

@@ -33,6 +33,7 @@ struct Options {
     std::optional<bool> textHookPlain;        // --text-hook-format plain: the bare text instead of JSON lines
     std::optional<bool> textHookOriginal;     // --text-hook-text original: the bare forms carry the original
     std::optional<std::string> translation;   // none, a language (translations/LANG.po of the game) or a file
+    std::optional<bool> backlogOriginal;      // the backlog shows a translated entry's original under it; unset: yes
     // The length of the clock tick the timers fire on, in microseconds; 0 for exact intervals; unset for the
     // host's own (the original system's 15.625 ms in the window, exact when headless).
     std::optional<int> timerClockMicros;

@@ -1,7 +1,8 @@
 // The scripted headless runner: the real game on the headless host, driven by one command per line, for
 // tests and for authors who want to play a game without a screen.
 //
-// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|1..4|up|down|f12 | choose 1|2|3 |
+// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|1..4|up|down|f12|pageup|pagedown|l|c
+//           (ctrl+KEY with Ctrl held) | wheel up|down [NOTCHES] | choose 1|2|3 |
 //           menu exit|web|about|open |
 //           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
 // Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/backlog_setup.h"
 #include "app/game_switch.h"
 #include "app/adapter_set.h"
 #include "app/start_options.h"
@@ -150,7 +152,8 @@ bool matches(const Field& field, std::string_view want) {
 const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait", "FadeMode", "FadeStep",
                                   "TitlePhase", "EndingPhase", "OpeningFrame", "CreditNo", "instant",
                                   "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5", "lit", "note", "game",
-                                  "typed", "Flags", "left", "top", "width", "height", "time"};
+                                  "typed", "Flags", "left", "top", "width", "height", "time",
+                                  "backlog", "backlogEntries", "backlogLit", "clipboard"};
 
 class ScriptRunner {
 public:
@@ -170,6 +173,7 @@ public:
 
     bool ended() const { return ended_; }
     void markEnded() { ended_ = true; }
+    void setBacklog(const extras::Backlog& backlog) { backlog_ = &backlog; }
 
     void obey(std::string_view text) {
         Line line{text, words(text)};
@@ -246,10 +250,26 @@ private:
         using namespace platform;
         static const std::pair<const char*, int> keys[] = {
             {"enter", KeyReturn}, {"space", KeySpace}, {"esc", KeyEscape}, {"a", KeyA},      {"1", Key1},  {"2", Key2},
-            {"3", Key3},          {"4", Key4},         {"up", KeyUp},      {"down", KeyDown}, {"f12", KeyF12}};
-        auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return l.w[1] == p.first; });
-        if (k == std::end(keys)) bad("unknown key \"" + l.w[1] + "\" (enter, space, esc, a, 1 to 4, up, down or f12)");
-        host_.key(k->second);
+            {"3", Key3},          {"4", Key4},         {"up", KeyUp},      {"down", KeyDown}, {"f12", KeyF12},
+            {"pageup", KeyPageUp}, {"pagedown", KeyPageDown}, {"l", KeyL}, {"c", KeyC}};
+        // ctrl+KEY: the key with Ctrl held.
+        std::string_view name = l.w[1];
+        const bool ctrl = name.starts_with("ctrl+");
+        if (ctrl) name.remove_prefix(5);
+        auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return name == p.first; });
+        if (k == std::end(keys))
+            bad("unknown key \"" + l.w[1] +
+                "\" (enter, space, esc, a, 1 to 4, up, down, f12, pageup, pagedown, l or c, each also as ctrl+KEY)");
+        host_.key(k->second, ctrl ? ShiftMaskCtrl : 0);
+    }
+
+    // wheel up|down [NOTCHES]: the mouse wheel turned, the pointer where the last move left it.
+    void wheel(const Line& l) {
+        if (l.w[1] != "up" && l.w[1] != "down") l.usage();
+        const uint64_t notches = l.args() > 1 ? count(l.w[2], "notches") : 1;
+        if (notches < 1 || notches > 1000) bad("\"" + l.w[2] + "\" is not a number of notches from 1 to 1000");
+        const int turned = l.w[1] == "up" ? int(notches) : -int(notches);
+        host_.wheel(turned, std::max(host_.loop().mouseX, 1), std::max(host_.loop().mouseY, 1));
     }
 
     void choose(const Line& l) {
@@ -470,6 +490,12 @@ private:
         if (key == "width") return number(f.MainPicture.width());
         if (key == "height") return number(f.MainPicture.height());
         if (key == "time") return number((long long)host_.nowMs());
+        // The backlog: open or not, how many entries it holds, the lit one's text (empty while closed).
+        if (key == "backlog") return boolean(backlog_ && backlog_->isOpen());
+        if (key == "backlogEntries") return number(backlog_ ? (long long)backlog_->entries().size() : 0);
+        if (key == "backlogLit")
+            return string(backlog_ && backlog_->isOpen() ? backlog_->entries()[backlog_->lit()].text : std::u16string{});
+        if (key == "clipboard") return Field{Field::Kind::String, 0, host_.clipboard.empty() ? "" : host_.clipboard.back()};
         return std::nullopt;
     }
 
@@ -478,6 +504,7 @@ private:
     std::u16string typed_;
     std::vector<std::string> sent_;
     bool ended_ = false;
+    const extras::Backlog* backlog_ = nullptr;
 };
 
 // In the order of the README's table of runner commands.
@@ -486,7 +513,8 @@ std::span<const ScriptRunner::Command> ScriptRunner::commands() {
         {"wait", 1, 1, "wait MS", false, &ScriptRunner::wait},
         {"click", 0, 2, "click [X Y]", false, &ScriptRunner::click},
         {"move", 2, 2, "move X Y", false, &ScriptRunner::move},
-        {"key", 1, 1, "key enter|space|esc|a", false, &ScriptRunner::key},
+        {"key", 1, 1, "key enter|space|esc|a|pageup|l|ctrl+c|...", false, &ScriptRunner::key},
+        {"wheel", 1, 2, "wheel up|down [NOTCHES]", false, &ScriptRunner::wheel},
         {"choose", 1, 1, "choose 1|2|3", false, &ScriptRunner::choose},
         {"until", 1, kAny, "until idle [MS] | until KEY VALUE [MS]", false, &ScriptRunner::until},
         {"menu", 1, 1, "menu exit|web|about|open", false, &ScriptRunner::menu},
@@ -552,6 +580,7 @@ int runHeadless(const Options& options, const std::string& gameFolder, const Gam
     if (!useTranslation(form, options, gameFolder)) return 2;
     try {
         form.Form_Load();
+        runner.setBacklog(useBacklog(form, options));
         std::string startError;
         if (!applyStartOptions(form, options, startError)) {
             platform::diagnostic(startError);

@@ -23,6 +23,10 @@ void Extras::at(int record, const std::string& label) {
     for (const auto& observer : observers_) observer->at(record, label);
 }
 
+void Extras::revisited(const ShownText& text) {
+    for (const auto& observer : observers_) observer->revisited(text);
+}
+
 void Extras::setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
 
 }  // namespace extras

@@ -26,6 +26,7 @@ public:
     void shown(const ShownText& text) override;
     void chosen(int record, int n, const std::string& caption) override;
     void at(int record, const std::string& label) override;
+    void revisited(const ShownText& text) override;
 
     // The translation the shown text is looked up in (--translation); nullptr for the original text.
     const Translation* translation() const { return translation_.get(); }

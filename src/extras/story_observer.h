@@ -34,6 +34,9 @@ public:
     }
     // The scene step plays record (after its flag command and jump); label names its passage, UTF-8.
     virtual void at(int record, const std::string& label) { (void)record, (void)label; }
+    // A text shown before that the player asked for again (the backlog's lit line, kind "history"): for
+    // those that pass texts on to a reader, not a new step of the story.
+    virtual void revisited(const ShownText& text) { (void)text; }
 };
 
 }  // namespace extras

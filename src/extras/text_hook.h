@@ -40,6 +40,7 @@ public:
 
     void show(const ShownText& shown);
     void shown(const ShownText& text) override { show(text); }
+    void revisited(const ShownText& text) override { show(text); }
     // Lines dropped so far because the reader was not ready.
     int dropped() const { return dropped_; }
 

@@ -142,6 +142,9 @@ struct SdlHost::Impl {
     Surface noteImage;
     Rect noteRect;
     uint64_t shownNoteCount = 0;
+    // What of the overlay the frame shows: its version (0: none) and where it lies in the frame.
+    uint64_t shownOverlay = 0;
+    Rect overlayRect;
     bool menuCapture = false;  // the menu took a press, so the release is its too
     bool queueJustSeenEmpty = false;
     uint64_t lastPump = 0;
@@ -294,6 +297,7 @@ void SdlHost::Impl::handle(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
     case SDL_KEYDOWN: id = ev.key.windowID; break;
+    case SDL_MOUSEWHEEL: id = ev.wheel.windowID; break;
     default: return;
     }
     if (window && id == window->id()) return handleMain(ev);
@@ -328,7 +332,10 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
         }
         if (!inside && !(ev.motion.state & SDL_BUTTON_LMASK)) return setCursor(Cursor::Arrow);
         int cx = fx, cy = fy - menuHeight;
-        setCursor(cursorAt(*main, cx, cy));
+        // Over the overlay no choice lies beneath the pointer.
+        int ox = 0, oy = 0;
+        const bool covered = host.overlay() && host.overlay()->overlayPicture(ox, oy);
+        setCursor(covered ? Cursor::Arrow : cursorAt(*main, cx, cy));
         loop.post(inputAt(InputEvent::Kind::MouseMove, cx, cy));
         return;
     }
@@ -364,6 +371,15 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
             e.doubleClick = ev.button.clicks % 2 == 0;
             loop.post(e);
         }
+        return;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (mainBlocked() || (menu && menu->isOpen()) || ev.wheel.y == 0) return;
+        InputEvent e{InputEvent::Kind::Wheel};
+        e.x = loop.mouseX;
+        e.y = loop.mouseY;
+        e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        loop.post(e);
         return;
     }
     case SDL_KEYDOWN: {
@@ -543,13 +559,30 @@ void SdlHost::Impl::present() {
     if (window && main) {
         const bool formChanged = main->changeCount != shownChange || main->surfaceVersion() != shownSurface;
         const bool menuChanged = menu && menu->version() != shownMenu;
+        const Overlay* over = host.overlay();
+        int ox = 0, oy = 0;
+        const uint64_t overlayNow = over && over->overlayPicture(ox, oy) ? over->overlayVersion() : 0;
+        const bool overlayChanged = overlayNow != shownOverlay;
         Surface& frame = window->frame;
-        if (formChanged || menuChanged) {
-            // A drop-down that closed or moved leaves client pixels to draw again.
-            if (menuChanged) compositor.invalidate();
+        if (formChanged || menuChanged || overlayChanged) {
+            // A drop-down that closed or moved, or an overlay that changed or went, leaves client pixels to
+            // draw again (the frame beneath the overlay holds the overlay's, not the compositor's).
+            if (menuChanged || overlayChanged) compositor.invalidate();
             const std::vector<Rect>& drawn = compositor.compose(*main, frame, menuHeight);
             shownChange = main->changeCount;
             shownSurface = main->surfaceVersion();
+            // Over what the compositor drew: all of it where it drew over the overlay's place.
+            bool overlayDrawn = false;
+            if (overlayNow != 0) {
+                bool under = overlayChanged;
+                for (const Rect& r : drawn) under = under || !r.intersect(overlayRect).empty();
+                if (under || overlayRect.empty()) overlayRect = drawOverlay(over, frame, menuHeight);
+                overlayDrawn = under;
+            } else {
+                overlayRect = Rect{};
+            }
+            shownOverlay = overlayNow;
+            if (overlayDrawn && !(menu && (menuChanged || menu->isOpen()))) window->frameChanged(overlayRect);
             if (menu && (menuChanged || menu->isOpen())) {
                 menu->draw(frame);
                 shownMenu = menu->version();
@@ -560,7 +593,7 @@ void SdlHost::Impl::present() {
             // Pushing through SDL's surface reads replies, and with them perhaps events.
             if (!window->pushesWithoutAnswer()) pumpSoon = true;
         }
-        pushWithNote(formChanged || menuChanged);
+        pushWithNote(formChanged || menuChanged || overlayChanged);
     }
     for (auto& m : modals) {
         if (m->form->changeCount != m->shownChange || m->form->surfaceVersion() != m->shownSurface) {

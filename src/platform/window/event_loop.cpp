@@ -39,6 +39,7 @@ uint64_t EventLoop::dueAfter(uint64_t from, int intervalMs) const {
 
 uint64_t EventLoop::nextDue() const {
     uint64_t next = std::numeric_limits<uint64_t>::max();
+    if (heldSince_) return next;
     for (const Timer* t : timers_) {
         if (!t->enabled() || t->interval() <= 0 || t->due >= next) continue;
         if (t->idleWhen && t->idleWhen()) continue;
@@ -47,7 +48,19 @@ uint64_t EventLoop::nextDue() const {
     return next;
 }
 
+void EventLoop::holdTimers(bool hold) {
+    if (hold == heldSince_.has_value()) return;
+    if (hold) {
+        heldSince_ = now();
+        return;
+    }
+    const uint64_t held = now() - *heldSince_;
+    heldSince_.reset();
+    for (Timer* timer : timers_) timer->due += held;
+}
+
 void EventLoop::runDueTimers() {
+    if (heldSince_) return;
     uint64_t t = now();
     // By index: a handler may enable or disable other timers while we go.
     for (size_t i = 0; i < timers_.size(); ++i) {
@@ -59,10 +72,27 @@ void EventLoop::runDueTimers() {
     }
 }
 
+namespace {
+
+bool isScreenshotKey(const InputEvent& e) { return e.key == KeyF12 || (e.key == KeyS && (e.shift & ShiftMaskAlt) != 0); }
+
+}  // namespace
+
 void EventLoop::dispatch(const InputEvent& e) {
     Form* target = e.form ? e.form : main_;
     if (!target) return;
     if (Form* modal = modalForm(); modal && modal != target && e.kind != InputEvent::Kind::Terminate) return;  // a modal window holds the input
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(++d) {}
+        ~Depth() { --n; }
+    } depth(dispatching_);
+    using K = InputEvent::Kind;
+    const bool input = e.kind == K::MouseDown || e.kind == K::MouseUp || e.kind == K::MouseMove ||
+                       e.kind == K::KeyDown || e.kind == K::Wheel;
+    // The screenshot key goes by it: a picture of what the window shows, whatever is over the game.
+    const bool screenshot = e.kind == K::KeyDown && isScreenshotKey(e);
+    if (input && !screenshot && target == main_ && inputFilter && inputFilter(e, dispatching_ > 1)) return;
 
     switch (e.kind) {
     case InputEvent::Kind::MouseDown:
@@ -99,7 +129,7 @@ void EventLoop::dispatch(const InputEvent& e) {
     }
     case InputEvent::Kind::KeyDown:
         // The screenshot key (F12, or Alt+S as players of other engines know it) never reaches the game.
-        if (target == main_ && (e.key == KeyF12 || (e.key == KeyS && (e.shift & ShiftMaskAlt) != 0))) {
+        if (target == main_ && isScreenshotKey(e)) {
             if (onScreenshotKey) onScreenshotKey();
             break;
         }
@@ -120,6 +150,8 @@ void EventLoop::dispatch(const InputEvent& e) {
         break;
     case InputEvent::Kind::Menu:
         if (e.item && e.item->enabled && e.item->onClick) e.item->onClick();
+        break;
+    case InputEvent::Kind::Wheel:  // the game has no use for the wheel
         break;
     }
 }

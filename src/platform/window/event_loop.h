@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/window/controls.h"
@@ -13,9 +14,10 @@
 namespace platform {
 
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate } kind;
+    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate, Wheel } kind;
     int x = 0, y = 0;    // client pixels
     int key = 0;         // KeyDown
+    int wheel = 0;       // Wheel: notches turned, away from the player (up) positive
     int shift = 0;
     // The second press of a double-click: the toolkit raises DblClick for it, not a second Click.
     bool doubleClick = false;
@@ -80,6 +82,15 @@ public:
     std::function<void()> onTerminate;
     // Called for the screenshot key (F12, or Alt+S), which never reaches the game; unset, the key does nothing.
     std::function<void()> onScreenshotKey;
+    // Sees the main form's input (mouse, keys, wheel) before the game does; true when it took the event, which
+    // the game then never sees. nested: the event arrived while a handler of the game processes pending events.
+    // Unset, every event goes to the game (the wheel to nobody).
+    std::function<bool(const InputEvent& e, bool nested)> inputFilter;
+
+    // While held no timer fires (the game's clock stands still); on release each timer is due as long after
+    // as it was due before, so nothing of its work is lost or hurried.
+    void holdTimers(bool hold);
+    bool timersHeld() const { return heldSince_.has_value(); }
 
     // The last pointer position over the main form, for the cursor.
     int mouseX = -1, mouseY = -1;
@@ -96,6 +107,8 @@ private:
     std::vector<Form*> modal_;
     Control* pressed_ = nullptr;
     bool pressedOnForm_ = false;
+    int dispatching_ = 0;  // dispatches under way, one inside the other while a handler processes events
+    std::optional<uint64_t> heldSince_;
 };
 
 }  // namespace platform

@@ -73,9 +73,17 @@ void HeadlessHost::move(int x, int y) {
     present();
 }
 
-void HeadlessHost::key(int keyCode) {
+void HeadlessHost::key(int keyCode, int shift) {
     InputEvent e{InputEvent::Kind::KeyDown};
     e.key = keyCode;
+    e.shift = shift;
+    loop_.dispatch(e);
+    present();
+}
+
+void HeadlessHost::wheel(int notches, int x, int y) {
+    InputEvent e = mouse(InputEvent::Kind::Wheel, x, y);
+    e.wheel = notches;
     loop_.dispatch(e);
     present();
 }
@@ -155,6 +163,7 @@ void HeadlessHost::ShellOpen(const std::u16string& address) { openedAddresses.pu
 Surface HeadlessHost::screenshot() const {
     Surface out;
     if (Form* f = loop_.mainForm()) composeClient(*f, out);
+    drawOverlay(overlay_, out);
     return out;
 }
 

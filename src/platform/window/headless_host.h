@@ -36,7 +36,9 @@ public:
     // Input at client pixels of the main form, handled at once (as if it arrived now).
     void click(int x, int y);
     void move(int x, int y);
-    void key(int keyCode);
+    void key(int keyCode, int shift = 0);
+    // The wheel turned by notches (up positive) with the pointer at x, y.
+    void wheel(int notches, int x = 1, int y = 1);
     void close();
     void chooseMenu(MenuItem& item);
     // Input that arrives while a handler runs: queued, handled by the next DoEvents.

@@ -100,6 +100,7 @@ std::string textLanguageOf(const Control& control) {
 Surface Host::windowPicture() {
     Surface picture;
     if (Form* main = loop_.mainForm()) composeClient(*main, picture);
+    drawOverlay(overlay_, picture);
     return picture;
 }
 

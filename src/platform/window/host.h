@@ -13,6 +13,7 @@
 #include "platform/window/folder_chooser.h"
 #include "platform/window/notes.h"
 #include "platform/window/services.h"
+#include "platform/window/overlay.h"
 
 namespace platform {
 
@@ -84,6 +85,10 @@ public:
     // A short note over the window for a while (the host draws it; no surface of the game holds it).
     void showNote(std::u16string text, uint64_t lifeMs = Notes::kShownMs) { notes_.show(std::move(text), nowMs(), lifeMs); }
     const Notes& notes() const { return notes_; }
+    // What the host shows over the main window's client area (nullptr: nothing); the caller keeps it alive
+    // while it is set.
+    void setOverlay(const Overlay* overlay) { overlay_ = overlay; }
+    const Overlay* overlay() const { return overlay_; }
 
     // Ends the program at once: no further events or handlers run.
     [[noreturn]] void End(int code = 0);
@@ -111,6 +116,7 @@ protected:
     // Shared with a folder question's thread: whether it is still open, and whether the host still is.
     struct FolderQuestion;
     std::shared_ptr<FolderQuestion> folderQuestion_;
+    const Overlay* overlay_ = nullptr;
 };
 
 // The host that shows the control's form; nullptr while its form is shown by none.

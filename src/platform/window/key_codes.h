@@ -33,6 +33,8 @@ enum KeyCode : int {
     Key4 = '4',
     Key9 = '9',
     KeyA = 'A',
+    KeyC = 'C',
+    KeyL = 'L',
     KeyS = 'S',
     KeyZ = 'Z',
     KeyPad0 = 96,

@@ -26,6 +26,17 @@ void drawPressedEdge(Surface& s, int x, int y, int w, int h) {
     s.fillRect(x + w - 1, y, 1, h, SystemColor::ButtonHighlight);
 }
 
+void drawSunkenEdge(Surface& s, int x, int y, int w, int h) {
+    s.fillRect(x, y, w, 1, SystemColor::ButtonShadow);
+    s.fillRect(x, y, 1, h, SystemColor::ButtonShadow);
+    s.fillRect(x + 1, y + 1, w - 2, 1, SystemColor::DarkShadow);
+    s.fillRect(x + 1, y + 1, 1, h - 2, SystemColor::DarkShadow);
+    s.fillRect(x, y + h - 1, w, 1, SystemColor::ButtonHighlight);
+    s.fillRect(x + w - 1, y, 1, h, SystemColor::ButtonHighlight);
+    s.fillRect(x + 1, y + h - 2, w - 2, 1, SystemColor::ButtonFace);
+    s.fillRect(x + w - 2, y + 1, 1, h - 2, SystemColor::ButtonFace);
+}
+
 void drawFocusRect(Surface& s, int x, int y, int w, int h) {
     for (int i = 0; i < w; i += 2) {
         s.fillRect(x + i, y, 1, 1, SystemColor::ButtonText);

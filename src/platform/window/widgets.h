@@ -13,6 +13,8 @@ struct MenuCaption;
 void drawRaisedEdge(Surface& s, int x, int y, int w, int h);
 // The sunken edge of a pressed button.
 void drawPressedEdge(Surface& s, int x, int y, int w, int h);
+// The 2-pixel sunken border of a 3D picture box (the text window's).
+void drawSunkenEdge(Surface& s, int x, int y, int w, int h);
 // A dotted focus rectangle.
 void drawFocusRect(Surface& s, int x, int y, int w, int h);
 
