@@ -4,12 +4,17 @@ namespace morvane {
 
 namespace {
 
-// The game's own keys (player/input_routing.cpp), then the window's (the event loop and the SDL host).
+// The game's own keys (player/input_routing.cpp), the backlog's (extras/backlog.cpp), then the window's (the event
+// loop and the SDL host).
 constexpr KeyBinding kKeys[] = {
     {"Click, Enter or Space", "go on to the next scene; end the title or the staff roll"},
     {"Esc", "whole text at once, or typed text again"},
     {"1, 2 or 3", "take that choice while choices show (the keypad's too)"},
     {"Up and Down", "light a choice while choices show; Enter takes the lit one"},
+    {"Mouse wheel up, Page Up or L", "the backlog: the texts and choices so far, the newest last"},
+    {"Wheel, Up, Down, Page keys", "in the backlog: scroll; Enter sends the lit line to the text hook"},
+    {"Click or Esc", "close the backlog (so do the wheel and Page Down past the newest)"},
+    {"Ctrl+C", "copy the text shown, or the backlog's lit line, to the clipboard"},
     {"Alt+Enter", "full screen, or the window again"},
     {"Ctrl and + or -", "the window a whole factor larger or smaller"},
     {"F12 or Alt+S", "a screenshot (PNG) in the pictures folder's Morvane folder"},

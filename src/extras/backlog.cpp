@@ -125,8 +125,14 @@ bool Backlog::input(const InputEvent& e, bool nested) {
         if (!opens || entries_.empty()) return false;
         // Inside a handler of the game that processes pending events it opens once that handler is done,
         // so that the handler's own work does not happen under it.
-        if (nested) host_.loop().postTask([this] { open(); });
-        else open();
+        // A wheel turned by more than one notch opens on the first and goes back by the others.
+        const int further = e.kind == K::Wheel ? e.wheel - 1 : 0;
+        auto openAndTurn = [this, further] {
+            if (!open()) return;
+            for (int n = 0; n < further; ++n) lightOlder();
+        };
+        if (nested) host_.loop().postTask(openAndTurn);
+        else openAndTurn();
         return true;
     }
     switch (e.kind) {
