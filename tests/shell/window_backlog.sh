@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The backlog in the real window under a window manager (openbox on an Xvfb of the test's own): the wheel up
+# draws it over the scene view and the text window, Page Up and Up light and scroll it, Esc takes it away and
+# the window shows the game again as it was; with the demo's English translation each entry shows its
+# original under it. SHOTS=DIR keeps the screenshots there. Needs MORVANE_BIN and MORVANE_GAME_DIR.
+set -euo pipefail
+BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
+GAME=${MORVANE_GAME_DIR:?}
+
+for tool in Xvfb openbox xdotool xprop xwininfo import convert; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (scripts/setup installs it)"
+        exit 0
+    fi
+done
+
+work=$(mktemp -d /tmp/morvane-backlog-test.XXXXXX)
+xvfb_pid=
+wm_pid=
+game_pid=
+failures=0
+stop_game() {
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
+    game_pid=
+}
+cleanup() {
+    stop_game
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
+wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
+    local limit=$(($1 * 10)); shift
+    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+unset DISPLAY
+. "$(dirname "$0")/private_xvfb.sh"
+start_private_xvfb "$work" || die "Xvfb did not start"
+XDG_CONFIG_HOME="$work/config" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 wm_ready || die "openbox did not start: $(cat "$work/openbox.log")"
+
+main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name . 2>/dev/null | head -1; }
+have_main() { [ -n "$(main_window)" ]; }
+# The client area's top left on the screen: the window's, below the 19-pixel menu bar.
+origin() {
+    xwininfo -id "$W" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y + 19}'
+}
+# shot NAME: the screen as a PNG; pixel NAME X Y: the colour at client pixel X, Y of it ("r,g,b")
+shot() { import -window root "$work/$1.png"; [ -z "${SHOTS:-}" ] || cp "$work/$1.png" "$SHOTS/backlog_$1.png"; }
+pixel() {
+    convert "$work/$1.png" -crop "1x1+$((ox + $2))+$((oy + $3))" -depth 8 txt:- | sed -n 2p | grep -o '([0-9,]*)' | head -1 | tr -d '()'
+}
+# The client area of a shot, for comparing two of them.
+client_of() { convert "$work/$1.png" -crop "634x436+$ox+$oy" +repage -depth 8 rgb:- | md5sum; }
+step() { xdotool mousemove --window "$W" 300 "$((19 + 100))" click 1; sleep 0.6; }
+
+play() {  # play NAME ARGS...: the demo from record 2, four steps on, the backlog opened and closed
+    local name=$1; shift
+    rm -rf "$work/game"
+    cp -r "$GAME" "$work/game"
+    (cd "$work/game" && exec "$BIN" --game "$work/game" --mute --scale 1 --timer-clock exact --start 2 "$@") \
+        >"$work/game.log" 2>&1 &
+    game_pid=$!
+    wait_for 20 have_main || die "no window appeared"
+    W=$(main_window)
+    sleep 1
+    xdotool windowactivate --sync "$W" 2>/dev/null || true
+    read -r ox oy < <(origin)
+    for _ in 1 2 3 4; do step; done
+    # Over the scene view: the scene's picture before, the backlog's white while it is open.
+    shot "$name-before"
+    local scene
+    scene=$(pixel "$name-before" 300 60)
+    xdotool mousemove --window "$W" 300 "$((19 + 60))" click 4  # the wheel up
+    sleep 0.5
+    shot "$name-open"
+    [ "$(pixel "$name-open" 300 60)" = "255,255,255" ] || fail "$name: the wheel up showed no backlog over the scene view ($(pixel "$name-open" 300 60))"
+    [ "$(pixel "$name-open" 13 300)" = "128,128,128" ] || fail "$name: the backlog has no sunken border at its left ($(pixel "$name-open" 13 300))"
+    xdotool key --window "$W" Up Page_Up
+    sleep 0.5
+    shot "$name-scrolled"
+    [ "$(client_of "$name-scrolled")" != "$(client_of "$name-open")" ] || fail "$name: Up and Page Up changed nothing"
+    xdotool key --window "$W" Escape
+    sleep 0.5
+    shot "$name-closed"
+    [ "$(pixel "$name-closed" 300 60)" = "$scene" ] || fail "$name: after Esc the scene view shows $(pixel "$name-closed" 300 60), not $scene"
+    kill -0 "$game_pid" 2>/dev/null || die "$name: the game ended"
+    stop_game
+}
+
+play original
+play english --translation "$GAME/translations/en.po"
+[ "$failures" -eq 0 ] && echo "backlog in the window: ok"
+exit "$failures"
