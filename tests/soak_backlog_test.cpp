@@ -1,0 +1,135 @@
+// Soak of the backlog: the bundled demo played by random gestures, most of them the backlog's (the wheel
+// either way, Page Up and Page Down, L, Up, Down, Enter, Esc, Ctrl+C), over a backlog already at its bound.
+// It never holds more than its bound, the game's state stays one the game can reach, the timers are held
+// exactly while it is open, and memory stays flat from round to round.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extras/backlog.h"
+#include "extras/extras.h"
+#include "platform/audio/media_control.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/key_codes.h"
+#include "shell/frmTextLoad.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+class BacklogSoak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = MORVANE_GAME_DIR;
+        std::error_code ec;
+        if (!fs::exists(game / "3RD.SCN", ec)) GTEST_SKIP() << "no demo game staged in " << game;
+        for (const fs::directory_entry& e : fs::directory_iterator(game))
+            fs::copy(e.path(), fs::path(dir.path()) / e.path().filename(), fs::copy_options::recursive);
+    }
+
+    testing_support::TempGameDir dir;
+};
+
+TEST_F(BacklogSoak, WheelAndKeysOverAFullBacklogKeepItBoundedAndMemoryFlat) {
+    platform::HeadlessHost host;
+    morvane::frmTextLoad form(host, morvane::GamePaths{dir.folder()});
+    form.Form_Load();
+    auto owned = std::make_unique<extras::Backlog>(host, extras::BacklogOptions{});
+    extras::Backlog& backlog = *owned;
+    form.extras().observe(std::move(owned));
+    // At its bound from the start, with texts of a few lines each, so that every new entry pushes one out.
+    for (int n = 0; n < int(extras::BacklogOptions::kDefaultLimit); ++n) {
+        extras::ShownText s;
+        s.kind = "text";
+        s.record = n;
+        s.text = "前のテキスト " + std::to_string(n) + std::string(size_t(n % 4) * 30, 'x');
+        backlog.shown(s);
+    }
+
+    std::mt19937 random(20261231);
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    constexpr int kRounds = 10, kPerRound = 2000;
+    std::vector<long> rss;
+    size_t opened = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int g = 0; g < kPerRound; ++g) {
+            const bool wasOpen = backlog.isOpen();
+            try {
+                switch (below(14)) {
+                case 0: case 1: host.wheel(1 + below(3)); break;
+                case 2: case 3: host.wheel(-1 - below(3)); break;
+                case 4: host.key(platform::KeyPageUp); break;
+                case 5: host.key(platform::KeyPageDown); break;
+                case 6: host.key(platform::KeyL); break;
+                case 7: host.key(below(2) ? platform::KeyUp : platform::KeyDown); break;
+                case 8: host.key(platform::KeyReturn); break;
+                case 9: host.key(platform::KeyEscape); break;
+                case 10: host.key(platform::KeyC, platform::ShiftMaskCtrl); break;
+                case 11: host.move(below(form.Form.clientWidth()), below(form.Form.clientHeight())); break;
+                default: host.click(below(form.Form.clientWidth()), 322 + below(100)); break;
+                }
+                host.advance(uint64_t(below(300)));
+            } catch (const platform::ProgramEnd&) {
+                FAIL() << "the program ended (round " << round << ", gesture " << g << ")";
+            }
+            if (!wasOpen && backlog.isOpen()) ++opened;
+            ASSERT_LE(backlog.entries().size(), extras::BacklogOptions::kDefaultLimit);
+            ASSERT_EQ(host.loop().timersHeld(), backlog.isOpen());
+            if (backlog.isOpen()) {
+                ASSERT_LT(backlog.lit(), backlog.entries().size());
+            }
+            if (g % 10 == 0) {
+                int x = 0, y = 0;
+                (void)backlog.overlayPicture(x, y);  // drawn as the window would draw it
+            }
+        }
+        backlog.close();
+        host.clipboard.clear();
+        host.media().takeCommandLog();
+        host.shownBoxes.clear();
+        host.openedAddresses.clear();
+        malloc_trim(0);
+        rss.push_back(residentKiB());
+    }
+    std::string figures;
+    for (long r : rss) figures += std::to_string(r) + " ";
+    std::printf("backlog soak: opened %zu times, VmRSS per round (KiB): %s\n", opened, figures.c_str());
+    EXPECT_GT(opened, size_t(kRounds));
+    EXPECT_EQ(backlog.entries().size(), extras::BacklogOptions::kDefaultLimit);
+    if (kAddressSanitizer) return;
+    constexpr long kToleranceKiB = 1024;
+    const long warm = *std::max_element(rss.begin(), rss.begin() + 2);
+    for (size_t r = 2; r < rss.size(); ++r)
+        EXPECT_LE(rss[r], warm + kToleranceKiB) << "VmRSS grew to " << rss[r] << " KiB in round " << r
+                                                << " from " << warm << " KiB";
+}
+
+}  // namespace
