@@ -20,43 +20,16 @@
 #include "platform/window/headless_host.h"
 #include "platform/window/key_codes.h"
 #include "shell/frmTextLoad.h"
+#include "soak_support.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kAddressSanitizer;
+using testing_support::residentKiB;
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-class BacklogSoak : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const fs::path game = MORVANE_GAME_DIR;
-        std::error_code ec;
-        if (!fs::exists(game / "3RD.SCN", ec)) GTEST_SKIP() << "no demo game staged in " << game;
-        for (const fs::directory_entry& e : fs::directory_iterator(game))
-            fs::copy(e.path(), fs::path(dir.path()) / e.path().filename(), fs::copy_options::recursive);
-    }
-
-    testing_support::TempGameDir dir;
-};
+class BacklogSoak : public testing_support::DemoGameSoak {};
 
 TEST_F(BacklogSoak, WheelAndKeysOverAFullBacklogKeepItBoundedAndMemoryFlat) {
     platform::HeadlessHost host;

@@ -17,18 +17,14 @@
 #include "platform/window/event_loop.h"
 #include "platform/window/headless_host.h"
 #include "shell/frmTextLoad.h"
+#include "soak_support.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using testing_support::kAddressSanitizer;
+using testing_support::residentKiB;
 
 // Why the state cannot be reached by the game, or empty when it can.
 std::string unreachable(const morvane::frmTextLoad& f) {
@@ -70,31 +66,7 @@ void playToTheTitle(platform::HeadlessHost& host, morvane::frmTextLoad& form) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-class Soak : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const fs::path game = MORVANE_GAME_DIR;
-        std::error_code ec;
-        if (!fs::exists(game / "3RD.SCN", ec)) GTEST_SKIP() << "no demo game staged in " << game;
-        // A copy, so that the game folder of the build stays as it was staged.
-        for (const fs::directory_entry& e : fs::directory_iterator(game))
-            fs::copy(e.path(), fs::path(dir.path()) / e.path().filename(), fs::copy_options::recursive);
-    }
-
-    testing_support::TempGameDir dir;  // both the program folder and the current directory
-};
+class Soak : public testing_support::DemoGameSoak {};
 
 TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
     platform::HeadlessHost host{false, {}, testing_support::adapters()};
