@@ -120,7 +120,7 @@ TEST_F(Backlog, OpensOnTheWheelUpPageUpOrLAndNotOnOtherKeys) {
 TEST_F(Backlog, UpDownAndTheWheelLightEntriesAndTheWheelDownPastTheNewestCloses) {
     extras::Backlog& backlog = plug();
     for (const char* t : {"a", "b", "c"}) backlog.shown(textShown(1, t));
-    ASSERT_TRUE(backlog.open());
+    ASSERT_TRUE(backlog.openAtNewest());
     EXPECT_EQ(backlog.lit(), 2u);
     backlog.input(keyEvent(platform::KeyUp), false);
     backlog.input(wheelEvent(1), false);
@@ -141,7 +141,7 @@ TEST_F(Backlog, PagesAPageAtATimeAndPageDownAtTheEndCloses) {
     extras::Backlog& backlog = plug();
     // One line each: 24 pixels and the gap between them; the page holds some and not all.
     for (int n = 0; n < 60; ++n) backlog.shown(textShown(1, "entry " + std::to_string(n)));
-    ASSERT_TRUE(backlog.open());
+    ASSERT_TRUE(backlog.openAtNewest());
     const size_t top = backlog.topWhole();
     ASSERT_GT(top, 0u);
     ASSERT_LT(top, 59u);
@@ -171,7 +171,7 @@ TEST_F(Backlog, EnterSendsTheLitEntryAgainAsHistoryAndCtrlCCopiesIt) {
     EXPECT_TRUE(backlog.input(keyEvent(platform::KeyC, platform::ShiftMaskCtrl), false));
     ASSERT_EQ(host().clipboard.size(), 1u);
     EXPECT_EQ(host().clipboard.back(), "Bye");  // the text now shown
-    ASSERT_TRUE(backlog.open());
+    ASSERT_TRUE(backlog.openAtNewest());
     backlog.input(keyEvent(platform::KeyUp), false);
     backlog.input(keyEvent(platform::KeyReturn), false);
     ASSERT_EQ(revisited.size(), 1u);
@@ -192,7 +192,7 @@ TEST_F(Backlog, TheOriginalLineGoesWhenTheSettingSaysSo) {
         restart();
         extras::Backlog& backlog = plug(k == 0 ? both : translationOnly);
         backlog.shown(textShown(4, "Hello", "こんにちは"));
-        ASSERT_TRUE(backlog.open());
+        ASSERT_TRUE(backlog.openAtNewest());
         int x = 0, y = 0;
         const platform::Surface* picture = backlog.overlayPicture(x, y);
         ASSERT_NE(picture, nullptr);
@@ -260,11 +260,11 @@ TEST_F(Backlog, DrawnOverTheWindowOnlyWhileOpenAndNeverIntoTheGamesSurfaces) {
     backlog.shown(textShown(1, "a"));
     const platform::Surface before = host().screenshot();
     const uint64_t textWindow = f().Picture1.frontImage().version();
-    ASSERT_TRUE(backlog.open());
+    ASSERT_TRUE(backlog.openAtNewest());
     const platform::Surface open = host().screenshot();
     EXPECT_NE(open.pixels(), before.pixels());
     EXPECT_EQ(f().Picture1.frontImage().version(), textWindow);
-    backlog.close();
+    backlog.shut();
     EXPECT_EQ(host().screenshot().pixels(), before.pixels());
 }
 

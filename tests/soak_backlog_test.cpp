@@ -84,7 +84,7 @@ TEST_F(BacklogSoak, WheelAndKeysOverAFullBacklogKeepItBoundedAndMemoryFlat) {
                 (void)backlog.overlayPicture(x, y);  // drawn as the window would draw it
             }
         }
-        backlog.close();
+        backlog.shut();
         host.clipboard.clear();
         host.media().takeCommandLog();
         host.shownBoxes.clear();

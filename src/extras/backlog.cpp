@@ -93,7 +93,7 @@ void Backlog::chosen(int record, int n, const std::string& caption) {
     add(std::move(entry));
 }
 
-bool Backlog::open() {
+bool Backlog::openAtNewest() {
     if (open_) return true;
     if (entries_.empty()) return false;
     open_ = true;
@@ -103,7 +103,7 @@ bool Backlog::open() {
     return true;
 }
 
-void Backlog::close() {
+void Backlog::shut() {
     if (!open_) return;
     open_ = false;
     host_.loop().holdTimers(false);
@@ -128,7 +128,7 @@ bool Backlog::input(const InputEvent& e, bool nested) {
         // A wheel turned by more than one notch opens on the first and goes back by the others.
         const int further = e.kind == K::Wheel ? e.wheel - 1 : 0;
         auto openAndTurn = [this, further] {
-            if (!open()) return;
+            if (!openAtNewest()) return;
             for (int n = 0; n < further; ++n) lightOlder();
         };
         if (nested) host_.loop().postTask(openAndTurn);
@@ -147,7 +147,7 @@ bool Backlog::input(const InputEvent& e, bool nested) {
         }
         break;
     case K::MouseUp:
-        close();
+        shut();
         break;
     case K::KeyDown:
         switch (e.key) {
@@ -155,7 +155,7 @@ bool Backlog::input(const InputEvent& e, bool nested) {
         case platform::KeyDown: lightNewer(); break;
         case platform::KeyPageUp: pageOlder(); break;
         case platform::KeyPageDown: pageNewer(); break;
-        case platform::KeyEscape: close(); break;
+        case platform::KeyEscape: shut(); break;
         case platform::KeyReturn:
             if (revisit_) {
                 const BacklogEntry& entry = entries_[lit_];
@@ -193,7 +193,7 @@ void Backlog::lightNewer() {
 }
 
 void Backlog::wheelNewer() {
-    if (open_ && lit_ + 1 >= entries_.size()) return close();
+    if (open_ && lit_ + 1 >= entries_.size()) return shut();
     lightNewer();
 }
 
@@ -217,7 +217,7 @@ void Backlog::pageNewer() {
     if (lit_ < bottom_) {
         lit_ = bottom_;
     } else if (bottom_ >= last) {
-        return close();
+        return shut();
     } else {
         // The page that starts after this one.
         const size_t top = bottom_ + 1;
@@ -239,13 +239,13 @@ const Backlog::Laid& Backlog::laid(size_t n) const {
     std::optional<Laid>& slot = laid_[n];
     if (slot) return *slot;
     if (!font_) {
-        font_ = platform::Font::get(kTextFace);
-        originalFont_ = platform::Font::get(kOriginalFace);
+        font_ = host_.fonts().get(kTextFace, host_.textLanguage());
+        originalFont_ = host_.fonts().get(kOriginalFace, host_.textLanguage());
     }
     const BacklogEntry& entry = entries_[n];
     const int width = options_.area.w - 2 * (kBorder + kPad);
     // A translation into a language written with spaces breaks at them, as the text window does.
-    const platform::LineBreaking& rules = platform::laidOutAsOriginal(platform::textLanguage())
+    const platform::LineBreaking& rules = platform::laidOutAsOriginal(host_.textLanguage())
                                               ? platform::kCaptionBreaking
                                               : platform::kSpacedBreaking;
     Laid out;

@@ -57,8 +57,8 @@ public:
     bool input(const platform::InputEvent& e, bool nested);
 
     // Opens it at the newest entry; false (and nothing happens) while it has none.
-    bool open();
-    void close();
+    bool openAtNewest();
+    void shut();
     bool isOpen() const { return open_; }
     const std::deque<BacklogEntry>& entries() const { return entries_; }
     // The lit entry (meaningful while open) and the entry at the bottom of the page.

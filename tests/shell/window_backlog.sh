@@ -18,7 +18,7 @@ work=$(mktemp -d /tmp/morvane-backlog-test.XXXXXX)
 xvfb_pid=
 wm_pid=
 game_pid=
-failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 stop_game() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
     game_pid=
@@ -30,7 +30,6 @@ cleanup() {
     if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     local limit=$(($1 * 10)); shift
@@ -38,16 +37,16 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     return 1
 }
 
-unset DISPLAY
-. "$(dirname "$0")/private_xvfb.sh"
+unset DISPLAY WAYLAND_DISPLAY
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" || die "Xvfb did not start"
-XDG_CONFIG_HOME="$work/config" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
+openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 20 wm_ready || die "openbox did not start: $(cat "$work/openbox.log")"
 
-main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name . 2>/dev/null | head -1; }
-have_main() { [ -n "$(main_window)" ]; }
 # The client area's top left on the screen: the window's, below the 19-pixel menu bar.
 origin() {
     xwininfo -id "$W" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y + 19}'
@@ -68,8 +67,7 @@ play() {  # play NAME ARGS...: the demo from record 2, four steps on, the backlo
     (cd "$work/game" && exec "$BIN" --game "$work/game" --mute --scale 1 --timer-clock exact --start 2 "$@") \
         >"$work/game.log" 2>&1 &
     game_pid=$!
-    wait_for 20 have_main || die "no window appeared"
-    W=$(main_window)
+    W=$(game_window "$game_pid") || die "no window appeared"
     sleep 1
     xdotool windowactivate --sync "$W" 2>/dev/null || true
     read -r ox oy < <(origin)
