@@ -35,6 +35,7 @@
 #include "shell/frmTextLoad.h"
 #include "shell/opening.h"
 #include "shell/script_watch.h"
+#include "tools/scn_tools.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
     clock.mark("loaded");
     std::unique_ptr<morvane::ScriptWatch> watch;
     if (options.watch.value_or(false)) {
-        watch = std::make_unique<morvane::ScriptWatch>(form, gameFolder);
+        watch = std::make_unique<morvane::ScriptWatch>(form, gameFolder, scn::checkScriptText);
         if (!watch->ok()) platform::diagnostic(watch->error() + "; --watch does nothing");
     }
     if (!host.open(form.Form)) return 1;

@@ -158,16 +158,20 @@ const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait",
 class ScriptRunner {
 public:
     ScriptRunner(platform::HeadlessHost& host, frmTextLoad& form) : host_(host), form_(form) {
-        // What the typewriter prints, character by character, so that the state can say what the text
-        // window shows without reading glyphs back from its pixels.
+        // What the typewriter prints, so that the state can say what the text window shows without reading
+        // glyphs back from its pixels: the shown text (a translation's where one is used) up to the typing
+        // position, which counts on where CharPos holds at 32767.
+        // Mended: the record's original text was reported where a translation was shown, and nothing was
+        // added past the 32767th character.
         auto tick = std::move(form_.Timer1.onTimer);
         form_.Timer1.onTimer = [this, tick] {
-            const int16_t before = form_.CharPos;
-            const std::u16string& text = form_.SceneTable(form_.Snum - 1).Text;
-            const char16_t next = before >= 1 && size_t(before) <= text.size() ? text[size_t(before) - 1] : u'\0';
-            if (before == 1) typed_.clear();
+            const bool typing = form_.CharPos >= 1;
+            if (form_.CharPos == 1) typed_.clear();
             if (tick) tick();
-            if (next != u'\0' && form_.CharPos == before + 1) typed_ += next;
+            if (!typing) return;
+            const std::u16string& text = form_.recordText(int16_t(form_.Snum - 1));
+            const size_t upTo = form_.CharPos == -1 ? text.size() : std::min(size_t(form_.TypingPos - 1), text.size());
+            if (upTo > typed_.size()) typed_.append(text, typed_.size(), upTo - typed_.size());
         };
     }
 

@@ -143,16 +143,25 @@ bool frmTextLoad::SaveFlags() {
 
 void frmTextLoad::ParseScript(const std::u16string& path) {
     const std::string file = native(path);
-    platform::FileLineSource source(file);
-    if (!source.opened()) {
+    platform::FileError error;
+    const auto bytes = platform::readFile(file, platform::kScenarioCap, &error);
+    if (!bytes) {
         // The original stopped with a run-time error here; the table is left as it is.
-        diagnostic("cannot read the script " + file + " (" + source.error().text +
-                   "); the scene table is not changed by it");
+        diagnostic("cannot read the script " + file + " (" + error.text + "); the scene table is not changed by it");
         return;
     }
-    ParseReport report = parseScript(source, SceneTable, SceneMax, Snum, PicExt);
+    ScriptReading reading;
+    ParseReport report = parseScriptBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                          SceneTable, SceneMax, Snum, PicExt, &reading);
+    noteUtf8Script(file, reading);
     std::string problems = report.describe(file);
     if (!problems.empty()) diagnostic(problems);
+}
+
+void frmTextLoad::noteUtf8Script(const std::string& file, const ScriptReading& reading) {
+    if (reading.charset != ScriptCharset::Utf8 || Utf8ScriptNoted) return;
+    Utf8ScriptNoted = true;
+    diagnostic(file + " is UTF-8 text, so it is read as UTF-8 (a script in CP932 is read as CP932)");
 }
 
 void frmTextLoad::DoFlag() { DoFlag(parseFlagCommand(SceneTable(Snum).Flag).evaluate(Flags)); }

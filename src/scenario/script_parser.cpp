@@ -112,14 +112,15 @@ std::string ParseReport::describe(const std::string& fileName) const {
 }
 
 ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, int16_t& SceneMax, int16_t& Snum,
-                        const std::u16string& PicExt) {
+                        const std::u16string& PicExt, ScriptCharset charset) {
+    const bool utf8 = charset == ScriptCharset::Utf8;
     ParseReport report;
     Snum = 0;
     report.records.emplace_back();
     bool full = false;  // the "*" line closing record 1000 has been read
     while (std::optional<std::string> raw = source.next()) {
         int lineNo = ++report.lines;
-        std::u16string line = trimBlanks(platform::fromCp932(*raw));
+        std::u16string line = trimBlanks(utf8 ? platform::fromUtf8(*raw) : platform::fromCp932(*raw));
         const bool colon = line.find(u':') != std::u16string::npos;
         std::u16string key = trimBlanks(upperCase(TextLoad::CutToken(line, u":")));
         const ScriptKeyword* keyword = findKeyword(key);
@@ -133,9 +134,11 @@ ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, in
             report.overflowLine = lineNo;
             break;
         }
-        if (!report.invalidTextLine && platform::hasInvalidCp932(*raw)) report.invalidTextLine = lineNo;
+        if (!utf8 && !report.invalidTextLine && platform::hasInvalidCp932(*raw)) report.invalidTextLine = lineNo;
         apply(*keyword, table(Snum), line, PicExt);
         RecordSource& where = report.records[size_t(Snum)];
+        if (keyword->value >= 0 && keyword->key != u"*" && where.memberLines[size_t(keyword->value)])
+            report.repeatedKeys.push_back({lineNo, where.memberLines[size_t(keyword->value)], std::u16string(keyword->key)});
         if (!where.firstLine) where.firstLine = lineNo;
         for (int m : {keyword->on, keyword->value})
             if (m >= 0) where.memberLines[size_t(m)] = lineNo;
@@ -151,6 +154,14 @@ ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, in
     SceneMax = Snum;
     Snum = 1;
     return report;
+}
+
+ParseReport parseScriptBytes(std::string_view bytes, SceneTableArray& table, int16_t& SceneMax, int16_t& Snum,
+                             const std::u16string& PicExt, ScriptReading* reading) {
+    const ScriptReading how = scriptReadingOf(bytes);
+    if (reading) *reading = how;
+    platform::StringLineSource source(std::string(bytes.substr(how.skip)));
+    return parseScript(source, table, SceneMax, Snum, PicExt, how.charset);
 }
 
 }  // namespace morvane

@@ -2,7 +2,7 @@
 // The text script: one command per line, KEY: value; a "*" line closes a block and labels it.
 //
 // Choices made here: lines are decoded from CP932 (a bad byte reads as U+FFFD, so any bytes, the
-// compiled file included, parse without harm); lines end at CR LF, a lone LF or a lone CR; trimming
+// compiled file included, parse without harm), or from UTF-8 where scriptReadingOf says so; lines end at CR LF, a lone LF or a lone CR; trimming
 // removes the ASCII space, the tab and the ideographic space U+3000; upper-casing turns a-z and the
 // full-width ａ-ｚ into capitals, as the original's upper-casing did on the Japanese system it was made
 // for, so a key or label typed in full-width letters still matches.
@@ -16,6 +16,7 @@
 
 #include "platform/files/files.h"
 #include "scenario/scene_record.h"
+#include "scenario/script_text.h"
 
 namespace morvane {
 
@@ -74,6 +75,13 @@ struct ParseReport {
         bool colon;
     };
     std::vector<UnknownKey> unknownKeys;
+    // Lines that give a keyword's value again in the same block: the later value replaces the earlier one.
+    struct RepeatedKey {
+        int line;
+        int earlier;  // the line whose value it replaces
+        std::u16string key;
+    };
+    std::vector<RepeatedKey> repeatedKeys;
 
     // One line for standard error, or empty when there is nothing worth saying.
     std::string describe(const std::string& fileName) const;
@@ -83,6 +91,10 @@ struct ParseReport {
 // index of the record after the last "*" line and Snum at 1. Reading stops when the "*" line that closes
 // record 1000 has been read: SceneMax is then 1000 and the report says whether any command was left out.
 ParseReport parseScript(platform::LineSource& source, SceneTableArray& table, int16_t& SceneMax, int16_t& Snum,
-                        const std::u16string& PicExt);
+                        const std::u16string& PicExt, ScriptCharset charset = ScriptCharset::Cp932);
+
+// The same for a script's bytes, read as scriptReadingOf says; reading, when given, is told how.
+ParseReport parseScriptBytes(std::string_view bytes, SceneTableArray& table, int16_t& SceneMax, int16_t& Snum,
+                             const std::u16string& PicExt, ScriptReading* reading = nullptr);
 
 }  // namespace morvane

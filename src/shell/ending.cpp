@@ -47,12 +47,6 @@ constexpr Rows kFirstPageNameRows{348, 347};  // page 0 only: 10 pixels above th
 constexpr Rows kFirstNameRows{358, 357};
 constexpr Rows kSecondNameRows{385, 384};
 
-// True when the bytes cannot be a text script: a script never holds a NUL byte, while the compiled
-// scenario is full of them (empty strings and zero switches).
-bool looksCompiled(const std::vector<uint8_t>& bytes) {
-    return std::find(bytes.begin(), bytes.end(), uint8_t(0)) != bytes.end();
-}
-
 // Every staff-roll text is printed twice, straight over the picture: a shadow in the application-workspace
 // colour at (275, y1), then the white text at (273, y2), 2 pixels left and 1 pixel up.
 void printShadowed(platform::PictureBox& view, std::u16string_view text, int y1, int y2) {
@@ -117,7 +111,7 @@ void frmTextLoad::ResetGame() {
                      !std::filesystem::equivalent(scriptPath, compiledPath, error);
     if (useScript) {
         const auto bytes = platform::readFile(scriptPath);
-        useScript = bytes && !looksCompiled(*bytes);
+        useScript = bytes && !isCompiledScenario(*bytes);
     }
     if (useScript) {
         ParseScript(script);

@@ -14,6 +14,7 @@
 #include "platform/window/controls.h"
 #include "player/typed_layout.h"
 #include "scenario/scene_record.h"
+#include "scenario/script_text.h"
 
 namespace platform {
 class Host;
@@ -94,6 +95,8 @@ public:
     int32_t TypingPos = 0;
     // Set by every SnumChange: no record from 1 to 1000 carries the label, so the jump was not made.
     bool LabelMissing = false;
+    // The text script was read as UTF-8 and that has been said (once a run).
+    bool Utf8ScriptNoted = false;
     // Flags set for this run only (--flags): the value the flag file gave and the one the run set. While a flag
     // still holds the run's value, the save writes the file's value back.
     struct RunOnlyFlag {
@@ -155,6 +158,8 @@ public:
     // The flags as the save writes them: those set for the run only as the file had them.
     std::array<int16_t, 256> flagsToSave() const;
     void ParseScript(const std::u16string& path);
+    // Says once a run that a text script was read as UTF-8.
+    void noteUtf8Script(const std::string& file, const ScriptReading& reading);
     // The FLAG command of the record at Snum carried out on Flags; the step passes the action its plan has
     // evaluated already.
     void DoFlag();

@@ -7,6 +7,7 @@
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
 #include "scenario/script_parser.h"
+#include "scenario/script_text.h"
 
 namespace morvane {
 
@@ -30,18 +31,19 @@ Place placeOf(const frmTextLoad& form) {
 
 }  // namespace
 
-void reloadScript(frmTextLoad& form, const std::string& path) {
+void reloadScript(frmTextLoad& form, const std::string& path, const ScriptCheck& check) {
     platform::FileError error;
     const auto bytes = platform::readFile(path, platform::kScenarioCap, &error);
     if (!bytes) {
         diagnostic("cannot read the script " + path + " (" + error.text + "); the story goes on as it was");
         return;
     }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     // The compiled file, which the name also reaches where no text script is, holds zero bytes; a script none.
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    if (platform::nativePath(folder + "3RD.SCN") == path && isCompiledScenario(text)) return;
     // Mended: a script saved with a NUL byte or as UTF-16 was passed over in silence, the old one playing on.
     if (const auto nul = std::find(bytes->begin(), bytes->end(), uint8_t(0)); nul != bytes->end()) {
-        const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-        if (platform::nativePath(folder + "3RD.SCN") == path) return;
         const bool utf16 = bytes->size() >= 2 && (((*bytes)[0] == 0xff && (*bytes)[1] == 0xfe) ||
                                                   ((*bytes)[0] == 0xfe && (*bytes)[1] == 0xff));
         const std::string line = std::to_string(1 + std::count(bytes->begin(), nul, uint8_t('\n')));
@@ -51,9 +53,11 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
     }
     auto table = std::make_unique<SceneTableArray>();
     int16_t sceneMax = 0, snum = 0;
-    platform::StringLineSource source(std::string(bytes->begin(), bytes->end()));
-    const ParseReport report = parseScript(source, *table, sceneMax, snum, form.PicExt);
-    const std::string problems = report.describe(path);
+    ScriptReading reading;
+    const ParseReport report = parseScriptBytes(text, *table, sceneMax, snum, form.PicExt, &reading);
+    form.noteUtf8Script(path, reading);
+    if (check) check(path, text);
+    const std::string problems = check ? std::string() : report.describe(path);
     if (!problems.empty()) diagnostic(problems);
     // A word of letters before a colon looks like a key; comments and prose do not.
     const auto keyLike = [](const std::u16string& k) {
@@ -62,7 +66,7 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
         });
     };
     for (const ParseReport::UnknownKey& u : report.unknownKeys)
-        if (u.colon && keyLike(u.key))
+        if (!check && u.colon && keyLike(u.key))
             diagnostic(path + ":" + std::to_string(u.line) + ": warning: the key \"" + platform::toUtf8(u.key) +
                        "\" is not one the script knows, so the line is skipped");
 
@@ -97,13 +101,14 @@ void reloadScript(frmTextLoad& form, const std::string& path) {
     form.NextScene();
 }
 
-ScriptWatch::ScriptWatch(frmTextLoad& form, const std::string& folder) : form_(form), folder_(folder) {
+ScriptWatch::ScriptWatch(frmTextLoad& form, const std::string& folder, ScriptCheck check)
+    : form_(form), folder_(folder), check_(std::move(check)) {
     watch_ = std::make_unique<platform::FileWatch>(folder, "3rd.scn", [this] {
         // Editors write a file in several steps; one reload for what has arrived when the loop gets to it.
         if (pending_.exchange(true)) return;
         form_.host().loop().postTask([this] {
             pending_ = false;
-            reloadScript(form_, platform::nativePath(folder_ + "/3rd.scn"));
+            reloadScript(form_, platform::nativePath(folder_ + "/3rd.scn"), check_);
         });
     });
 }

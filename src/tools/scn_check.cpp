@@ -15,6 +15,7 @@
 #include "platform/files/files.h"
 #include "platform/picture/picture.h"
 #include "platform/text/text_codec.h"
+#include "player/choice_text.h"
 #include "player/step_plan.h"
 #include "scenario/flag_command.h"
 #include "scenario/scenario_codec.h"
@@ -27,6 +28,8 @@ namespace scn {
 namespace {
 
 const std::u16string kPicExt = u".quv";
+// The scene view's width in the game, where sprites are drawn from their x.
+constexpr int kViewWidth = 400;
 
 // Member positions in file order, for the source lines of findings.
 enum : int { mLabel = 0, mText = 2, mGrp = 3, mGotoLabel = 4, mGcls = 6, mCg = 8, mSelect1 = 9, mSelectOn = 12,
@@ -47,6 +50,39 @@ bool regularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Edits (a letter added, dropped, changed, or two neighbours swapped) that turn a into b.
+size_t editDistance(std::u16string_view a, std::u16string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+bool asciiWord(std::u16string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+
+// The name nearest to name among names, when it is near enough to be a typo of it (else empty).
+std::u16string nearestName(std::u16string_view name, const std::vector<std::u16string>& names) {
+    std::u16string best;
+    size_t distance = SIZE_MAX;
+    for (const std::u16string& n : names) {
+        const size_t d = editDistance(name, n);
+        if (d < distance) distance = d, best = n;
+    }
+    // One edit in a short name, two in a longer one: more would suggest names that only share a length.
+    return distance <= (name.size() > 4 ? 2u : 1u) ? best : std::u16string();
+}
+
 class Checker {
 public:
     // Without assets only what the script alone decides is checked: no file of the game folder is read.
@@ -55,6 +91,10 @@ public:
           assets_(assets) {}
 
     bool run();
+    // One line for a check that found no error: records, labels, choice records and end markers reached.
+    std::string summary() const;
+    // The folder's fixed pictures and music are not looked at (a script is checked as it is being written).
+    void skipFixedAssets() { fixedAssets_ = false; }
 
 private:
     // FILE:LINE for a member of a record when a script gave it, else "record N".
@@ -82,23 +122,37 @@ private:
     void checkLabels();
     void checkValues(int index);
     void checkPicture(int index, int member, const std::u16string& name);
-    void checkSprite(int index, const std::u16string& name);
+    // The sprite's width when its pair can be read, else 0.
+    int checkSprite(int index, const std::u16string& name);
     void checkSound(int index, int member, const std::string& name, const std::string& why);
     void checkPaths();
     void checkFixedAssets();
     void checkKeys();
+    void checkRepeats();
 
     std::string dir_, file_;
     const LoadedTable& t_;
     const SceneTableArray& table_;
     bool isScript_;
     bool assets_;
+    bool fixedAssets_ = true;
+    std::set<int> endsReached_;  // records whose END a path from record 1 meets
     std::vector<Finding> findings_, fileFindings_;
     std::set<std::string> seenFiles_;
     platform::PictureCache pictures_{morvane::pictureDecoders()};
+    std::map<std::string, int> spriteWidths_;  // by the path of a sprite checked: its width, 0 unreadable
 };
 
 void Checker::checkJump(int index, int member, const char* what, const std::u16string& label) {
+    if (label.empty()) {
+        // The lookup takes the empty label for the first record that has no label: mostly record 1.
+        const int to = target(label);
+        add(index, member, true,
+            std::string(what) + " names no label after \"|\", and the empty label matches the first record without "
+            "one, so the jump goes to record " + std::to_string(to) + (to <= 2 ? ": the story starts over" : "") +
+            "; name the label to go to");
+        return;
+    }
     for (int i = 1; i <= SceneTableArray::kLast; ++i)
         if (table_(i).Label == label) return;
     std::string text = std::string(what) + " jumps to the label " + q(label) + ", which ";
@@ -108,6 +162,11 @@ void Checker::checkJump(int index, int member, const char* what, const std::u16s
     } else {
         text += "no \"*\" line from the second on names; add \"*: " + u8(label) +
                 "\" just before the lines the jump should continue with";
+        std::vector<std::u16string> labels;
+        for (int i = 1; i <= last(); ++i)
+            if (!table_(i).Label.empty()) labels.push_back(table_(i).Label);
+        if (const std::u16string near = nearestName(label, labels); !near.empty() && upperCase(near) != upperCase(label))
+            text += "; did you mean " + u8(near) + "?";
         for (int i = 0; i <= SceneTableArray::kLast; ++i) {
             if (!table_(i).Label.empty() && upperCase(table_(i).Label) == upperCase(label)) {
                 text += " (record " + std::to_string(i) + " carries " + q(table_(i).Label) +
@@ -153,14 +212,15 @@ void Checker::checkPicture(int index, int member, const std::u16string& name) {
         add(index, member, true, "the picture " + q(name) + " cannot be read: " + error + "; save it as BMP, PNG, GIF or JPEG");
 }
 
-void Checker::checkSprite(int index, const std::u16string& name) {
-    if (!assets_) return;
+int Checker::checkSprite(int index, const std::u16string& name) {
+    if (!assets_) return 0;
     // The pair as the player loads it: the name with the extension unless it ends with it, and "m" in front.
     std::u16string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
     std::u16string andName = upperCase(tail) == upperCase(kPicExt) ? name : name + kPicExt;
     std::u16string orName = u"m" + andName;
     std::string andPath = inFolder(u8(andName)), orPath = inFolder(u8(orName));
-    if (!seenFiles_.insert("chr:" + andPath).second) return;
+    if (const auto known = spriteWidths_.find(andPath); known != spriteWidths_.end()) return known->second;
+    int& width = spriteWidths_[andPath];
     bool ok = true;
     for (const auto& [n, p, role] : {std::tuple{andName, andPath, "sprite image"}, std::tuple{orName, orPath, "sprite silhouette"}}) {
         if (!regularFile(p)) {
@@ -169,7 +229,7 @@ void Checker::checkSprite(int index, const std::u16string& name) {
             ok = false;
         }
     }
-    if (!ok) return;
+    if (!ok) return 0;
     std::string e1, e2;
     platform::Picture a = pictures_.load(andPath, &e1);
     platform::Picture o = pictures_.load(orPath, &e2);
@@ -180,6 +240,8 @@ void Checker::checkSprite(int index, const std::u16string& name) {
             "the sprite pair " + q(andName) + " (" + std::to_string(a->width()) + " x " + std::to_string(a->height()) +
                 ") and " + q(orName) + " (" + std::to_string(o->width()) + " x " + std::to_string(o->height()) +
                 ") differ in size; make both the same size");
+    if (a) width = a->width();
+    return width;
 }
 
 void Checker::checkSound(int index, int member, const std::string& name, const std::string& why) {
@@ -226,7 +288,16 @@ void Checker::checkValues(int i) {
         if (!sprite.x)
             add(i, mChr, false, "CHR " + q(r.Chr) + ": the x after \"|\" is not a whole number from -32768 to 32767; "
                                 "the sprite is not drawn as meant");
-        checkSprite(i, sprite.name);
+        else if (r.Chr.find(u'|') == std::u16string::npos)
+            add(i, mChr, false, "CHR " + q(r.Chr) + " gives no x, so the sprite is drawn at x 0, the left edge of the "
+                                "view; write CHR: " + u8(sprite.name) + "|X (0 ... 399)");
+        const int width = checkSprite(i, sprite.name);
+        if (sprite.x && (*sprite.x >= kViewWidth || (width > 0 && *sprite.x + width <= 0)))
+            add(i, mChr, false, "CHR " + q(r.Chr) + ": x " + std::to_string(*sprite.x) +
+                                " puts the sprite" + (width > 0 ? " (" + std::to_string(width) + " wide)" : "") +
+                                " wholly outside the view, which is " + std::to_string(kViewWidth) +
+                                " wide, so nothing of it shows; give an x from " +
+                                std::to_string(width > 0 ? 1 - width : 0) + " to " + std::to_string(kViewWidth - 1));
     }
     if (r.MidiOn == -1) {
         if (play.music == 0) {
@@ -271,6 +342,7 @@ void Checker::checkPaths() {
         const SceneRecord& first = table_(s);
         if (first.EndOn == -1) {
             endReached = true;
+            endsReached_.insert(s);
             continue;
         }
         // The plan of the step as the player makes it: a test that fails, then one that passes.
@@ -370,30 +442,6 @@ void Checker::checkFixedAssets() {
     }
 }
 
-namespace {
-
-size_t editDistance(std::u16string_view a, std::u16string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
-bool asciiWord(std::u16string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-    });
-}
-
-}  // namespace
 
 // A line whose key the parser does not know is skipped without a word, like a comment. One that looks like
 // a key (a word of letters before a colon, or one letter away from a key) is most likely a typo.
@@ -419,21 +467,48 @@ void Checker::checkKeys() {
     }
 }
 
+void Checker::checkRepeats() {
+    for (const ParseReport::RepeatedKey& r : t_.report.repeatedKeys) {
+        const std::string key = u8(r.key), earlier = std::to_string(r.earlier);
+        const std::string text =
+            r.key == u"TEXT"
+                ? "a second TEXT line in this block (the first is line " + earlier +
+                      "): the player shows only this one; put a \"*\" line between them to show both, one click each"
+                : key + " is given again in this block (line " + earlier + " gave it first); only this value counts";
+        findings_.push_back({r.line, std::to_string(r.line), false, text});
+    }
+}
+
+std::string Checker::summary() const {
+    const auto count = [](size_t n, const std::string& what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    size_t labels = 0, choices = 0, ends = 0;
+    for (int i = 0; i <= last(); ++i) {
+        const SceneRecord& r = table_(i);
+        labels += i >= 1 && i < t_.SceneMax && !r.Label.empty();
+        choices += offersChoices(r);
+        ends += r.EndOn == -1;
+    }
+    return file_ + ": " + count(size_t(last() + 1), "record") + ", " + count(labels, "label") + ", " +
+           count(choices, "choice record") + ", " + std::to_string(endsReached_.size()) + " of " +
+           count(ends, "end marker") + " reached";
+}
+
 bool Checker::run() {
     if (t_.clipped || t_.report.overflow)
         addFile(true, "more than 1000 records: the table holds records 0 ... 1000 only; shorten the story");
-    if (isScript_ && t_.looksUtf8 && !t_.readAsUtf8) {
-        addFile(true, "the script is UTF-8, but the player reads CP932; convert it with: iconv -f UTF-8 -t CP932");
-    } else if (isScript_ && t_.report.invalidTextLine) {
+    if (isScript_ && !t_.readAsUtf8 && t_.report.invalidTextLine) {
         int line = t_.report.invalidTextLine;
         findings_.push_back({line, std::to_string(line), true,
-                             "bytes that are not CP932; the player shows them as U+FFFD. Save the script in CP932"});
+                             "bytes that are neither CP932 nor UTF-8; the player shows them as U+FFFD. Save the script as CP932 or UTF-8"});
     }
     checkLabels();
     for (int i = 0; i <= last(); ++i) checkValues(i);
     checkPaths();
-    if (assets_) checkFixedAssets();
+    if (assets_ && fixedAssets_) checkFixedAssets();
     if (isScript_) checkKeys();
+    if (isScript_) checkRepeats();
 
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) { return a.order < b.order; });
     bool error = false;
@@ -452,6 +527,17 @@ bool Checker::run() {
 
 bool lintScript(const std::string& file, const LoadedTable& table) {
     return Checker(".", file, table, true, false).run();
+}
+
+bool checkScriptText(const std::string& path, std::string_view bytes) {
+    LoadedTable table;
+    loadScriptBytes(path, bytes, table);
+    const size_t slash = path.find_last_of('/');
+    Checker checker(slash == std::string::npos ? "." : path.substr(0, slash), path, table, true);
+    checker.skipFixedAssets();
+    const bool ok = checker.run() && table.unencodable == 0;
+    if (ok) std::fprintf(stderr, "%s\n", checker.summary().c_str());
+    return ok;
 }
 
 int checkCommand(const std::string& gameDirArg) {
@@ -486,7 +572,8 @@ int checkCommand(const std::string& gameDirArg) {
     LoadedTable table;
     bool isScript = haveScript;
     if (!(isScript ? loadScript(script, table) : loadCompiled(compiled, table))) return 1;
-    ok = Checker(dir, isScript ? script : compiled, table, isScript).run() && ok;
+    Checker checker(dir, isScript ? script : compiled, table, isScript);
+    ok = checker.run() && table.unencodable == 0 && ok;
 
     if (haveScript && haveCompiled) {
         LoadedTable fromFile;
@@ -502,6 +589,7 @@ int checkCommand(const std::string& gameDirArg) {
                             ", so the first round plays another story than the later ones; run: morvane-scn compile 3rd.scn -o 3RD.SCN");
         }
     }
+    if (ok) std::printf("%s\n", checker.summary().c_str());
     return ok ? 0 : 1;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/text/json.h"
 #include "platform/text/text_codec.h"
 #include "player/choice_text.h"
+#include "player/shown_text.h"
 #include "player/step_plan.h"
 #include "scenario/flag_codec.h"
 #include "scenario/flag_command.h"
@@ -110,7 +111,22 @@ bool loadGame(const std::string& dirArg, LoadedTable& t, std::string& file) {
     const GameFiles files = findGameFiles(platform::nativePath(dir));
     if (files.haveCompiled) {
         file = files.compiled;
-        return loadCompiled(file, t);
+        if (!loadCompiled(file, t)) return false;
+        // The script beside it gives the records' lines when it reads as the same table.
+        if (files.haveScript) {
+            if (auto bytes = platform::readFile(files.script, platform::kScenarioCap)) {
+                auto table = std::make_unique<SceneTableArray>();
+                int16_t sceneMax = 0, snum = 0;
+                ParseReport report = parseScriptBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                                       bytes->size()),
+                                                      *table, sceneMax, snum, u".quv");
+                bool same = sceneMax == t.SceneMax;
+                for (int i = SceneTableArray::kFirst; same && i <= SceneTableArray::kLast; ++i)
+                    same = (*table)(i) == (*t.table)(i);
+                if (same) t.report = std::move(report), t.linesFile = files.script;
+            }
+        }
+        return true;
     }
     if (files.haveScript) {
         file = files.script;
@@ -377,16 +393,52 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
         i = j;
     }
 
+    // Records by number, the passage they are in and their line in the script (the END's, the choice's).
+    enum : int { mSelect1 = 9, mEndOn = 25 };
+    const auto lineOf = [&](int record, int member) {
+        if (t.linesFile.empty() || record < 0 || size_t(record) >= t.report.records.size()) return 0;
+        const RecordSource& src = t.report.records[size_t(record)];
+        return member >= 0 && src.memberLines[size_t(member)] ? src.memberLines[size_t(member)] : src.firstLine;
+    };
+    const auto named = [&](int record, int member) {
+        const std::string label = u8(passageLabel(*t.table, int16_t(record)));
+        const int line = lineOf(record, member);
+        std::string about = label.empty() ? "" : "passage " + label;
+        if (line) about += (about.empty() ? "" : ", ") + std::string("line ") + std::to_string(line);
+        return "record " + std::to_string(record) + (about.empty() ? "" : " (" + about + ")");
+    };
+    const auto namedJson = [&](int record, int member) {
+        const int line = lineOf(record, member);
+        return "\"record\":" + std::to_string(record) +
+               ",\"label\":" + platform::jsonString(u8(passageLabel(*t.table, int16_t(record)))) +
+               ",\"line\":" + (line ? std::to_string(line) : std::string("null"));
+    };
+    const auto count = [](int n, const std::string& what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    // Choices that name no label: the empty label matches the first record without one, so choosing one
+    // starts the story over.
+    std::vector<std::pair<int, int>> unlabelled;  // record, choice 1 ... 3
+    for (int i = 0; i <= story.last(); ++i) {
+        if (!offersChoices(story.record(i))) continue;
+        const SceneRecord& r = story.record(i);
+        const std::u16string* s3[3] = {&r.Select1, &r.Select2, &r.Select3};
+        for (int n = 0; n < 3; ++n) {
+            const ChoiceParts parts = splitAtBar(*s3[n]);
+            if (!s3[n]->empty() && parts.hasBar && parts.target.empty()) unlabelled.push_back({i, n + 1});
+        }
+    }
+
     auto describePath = [&](const std::vector<Move>& path, bool json) {
         std::string out;
         for (const Move& m : path) {
             if (!out.empty()) out += json ? "," : ", ";
             if (m.kind == Move::Choose) {
                 const std::string cap = u8(story.caption(m.record, m.choice - 1));
-                out += json ? "{\"record\":" + std::to_string(m.record) + ",\"choose\":" + std::to_string(m.choice) +
-                                  ",\"caption\":" + platform::jsonString(cap) + "}"
-                            : "record " + std::to_string(m.record) + " choice " + std::to_string(m.choice) + " \"" +
-                                  cap + "\"";
+                out += json ? "{" + namedJson(m.record, mSelect1 + m.choice - 1) + ",\"choose\":" +
+                                  std::to_string(m.choice) + ",\"caption\":" + platform::jsonString(cap) + "}"
+                            : named(m.record, mSelect1 + m.choice - 1) + " choice " + std::to_string(m.choice) +
+                                  " \"" + cap + "\"";
             } else {
                 out += json ? "{\"ending\":" + std::to_string(m.record) + "}"
                             : "[ending at record " + std::to_string(m.record) + ", next round]";
@@ -405,7 +457,7 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
             std::vector<Move> path = pathTo(ex, before);
             FlagBits f = ex.states[size_t(before)].flags;
             const Step st = story.step(ex.states[size_t(before)].record, f);
-            out += std::string(first ? "" : ",") + "{\"record\":" + std::to_string(record) +
+            out += std::string(first ? "" : ",") + "{" + namedJson(record, mEndOn) +
                    ",\"snum_after\":" + std::to_string(st.choices ? st.acted : st.next) +
                    ",\"choices\":" + std::to_string(ex.choices[size_t(before)]) +
                    ",\"clicks\":" + std::to_string(ex.clicks[size_t(before)] + 1) + ",\"path\":[" +
@@ -423,6 +475,12 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
         out += "],\"choices_without_way_out\":[";
         first = true;
         for (int r : ex.stuckChoices) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
+        out += "],\"choices_without_label\":[";
+        first = true;
+        for (auto [r, n] : unlabelled)
+            out += std::string(first ? "" : ",") + "{" + namedJson(r, mSelect1 + n - 1) + ",\"choice\":" +
+                   std::to_string(n) + "}",
+                first = false;
         out += "],\"runs_past_the_end\":[";
         first = true;
         for (int r : ex.runsPast) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
@@ -431,25 +489,34 @@ int endingsCommand(const std::string& gameDir, const EndingsOptions& options) {
         for (int r : trapped) out += std::string(first ? "" : ",") + std::to_string(r), first = false;
         out += "]}\n";
     } else {
-        out += file + ": " + std::to_string(ex.endings.size()) + " of " + std::to_string(ends.size()) +
-               " end markers reached (" + std::to_string(ex.states.size()) + " states, " +
-               std::to_string(int(ex.seconds * 1000 + 0.5)) + " ms)\n";
+        out += file + ": " + std::to_string(ex.endings.size()) + " of " + count(int(ends.size()), "end marker") +
+               " reached (" + count(int(ex.states.size()), "state") + ", " +
+               std::to_string(int(ex.seconds * 1000 + 0.5)) + " ms" +
+               (t.linesFile.empty() || t.linesFile == file ? "" : "; lines of " + t.linesFile) + ")\n";
         for (auto [record, state] : ex.endings) {
             const int before = state;
             const std::vector<Move> path = pathTo(ex, before);
             std::string text = firstText(story, record, record);
-            out += "ending at record " + std::to_string(record) + (text.empty() ? "" : " \"" + text + "\"") + ": " +
-                   std::to_string(ex.choices[size_t(before)]) + " choices, " +
-                   std::to_string(ex.clicks[size_t(before)] + 1) + " clicks: " +
+            out += "ending at " + named(record, mEndOn) + (text.empty() ? "" : " \"" + text + "\"") + ": " +
+                   count(ex.choices[size_t(before)], "choice") + ", " + count(ex.clicks[size_t(before)] + 1, "click") + ": " +
                    (path.empty() ? std::string("no choice needed") : describePath(path, false)) + "\n";
         }
         for (int e : ends)
-            if (!ex.endings.count(e)) out += "unreachable: the END of record " + std::to_string(e) + "\n";
+            if (!ex.endings.count(e)) out += "unreachable: the END of " + named(e, mEndOn) + "\n";
         for (auto [a, b] : unreached)
-            out += "unreachable: " + (a == b ? "record " + std::to_string(a) : "records " + std::to_string(a) + " ... " + std::to_string(b)) + "\n";
+            out += "unreachable: " + (a == b ? named(a, -1) : "records " + std::to_string(a) + " ... " + std::to_string(b) +
+                                                                 " (from " + named(a, -1) + ")") + "\n";
         for (int r : ex.stuckChoices)
-            out += "choice record " + std::to_string(r) + ": no choice has a label to go to; each is withdrawn when clicked\n";
-        for (int r : ex.runsPast) out += "record " + std::to_string(r) + ": the story runs past its last record here\n";
+            out += "choice " + named(r, mSelect1) + ": no choice has a label to go to; each is withdrawn when clicked\n";
+        for (auto [r, n] : unlabelled) {
+            const int to = story.target(u"");
+            out += named(r, mSelect1 + n - 1) + ": choice " + std::to_string(n) + " \"" + u8(story.caption(r, n - 1)) +
+                   "\" names no label after \"|\"; " +
+                   (to < 0 ? std::string("it cannot be chosen")
+                           : "choosing it jumps to record " + std::to_string(to) + (to <= 2 ? ", the story's start" : "")) +
+                   "\n";
+        }
+        for (int r : ex.runsPast) out += named(r, -1) + ": the story runs past its last record here\n";
         if (!trapped.empty()) {
             out += "no ending can be reached from record";
             out += trapped.size() > 1 ? "s" : "";

@@ -13,6 +13,7 @@
 #include "platform/text/text_codec.h"
 #include "scenario/flag_codec.h"
 #include "scenario/scenario_codec.h"
+#include "scenario/script_text.h"
 
 using namespace morvane;
 
@@ -21,20 +22,6 @@ namespace scn {
 namespace {
 
 const std::u16string kPicExt = u".quv";
-
-bool validUtf8WithNonAscii(const std::vector<uint8_t>& bytes) {
-    bool nonAscii = false;
-    for (size_t i = 0; i < bytes.size();) {
-        uint8_t b = bytes[i];
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > bytes.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        if (n > 1) nonAscii = true;
-        i += n;
-    }
-    return nonAscii;
-}
 
 bool writeOut(const std::string& path, const std::string& bytes) {
     if (path.empty() || path == "-") {
@@ -94,7 +81,7 @@ std::string utf8ToCp932(const std::string& path, const std::vector<uint8_t>& byt
             std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
             message(path, std::to_string(lineNo), true,
                     "the character \"" + platform::toUtf8(rest.substr(bad, len)) + "\" (" + code +
-                        ") cannot be written in CP932, which the player reads; replace it (it is left out)");
+                        ") cannot be written in CP932, which the compiled 3RD.SCN holds; replace it (it is left out)");
             ++unencodable;
             from += bad + len;
         }
@@ -123,29 +110,26 @@ bool loadScript(const std::string& path, LoadedTable& out, ScriptEncoding encodi
         message(path, "", true, "cannot read the script (" + error.text + "); check its name and permissions");
         return false;
     }
-    out.looksUtf8 = validUtf8WithNonAscii(*bytes);
-    out.readAsUtf8 = encoding == ScriptEncoding::Utf8 || (encoding == ScriptEncoding::Detect && out.looksUtf8);
-    std::string text = out.readAsUtf8 ? utf8ToCp932(path, *bytes, out.unencodable)
-                                      : std::string(bytes->begin(), bytes->end());
-    platform::StringLineSource source(std::move(text));
-    int16_t Snum = 0;
-    out.report = parseScript(source, *out.table, out.SceneMax, Snum, kPicExt);
+    loadScriptBytes(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), out, encoding);
+    if (out.readAsUtf8 && encoding == ScriptEncoding::Detect)
+        std::fprintf(stderr, "%s: note: the script is UTF-8 text, so it is read as UTF-8, as the player reads it\n",
+                     path.c_str());
     return true;
 }
 
-bool looksCompiled(const std::vector<uint8_t>& bytes) {
-    // Text read as records gives a count far above 1000 from its first two characters and then runs out of
-    // bytes, or switches other than 0 and -1, which no compiler writes. A file only cut short still counts.
-    auto table = std::make_unique<SceneTableArray>();
-    int16_t sceneMax = 0;
-    ScenarioDecodeReport report = decodeScenario(bytes, *table, sceneMax);
-    if (bytes.size() < 2 || report.storedSceneMax < 0 || (report.clipped && report.truncated)) return false;
-    for (int i = SceneTableArray::kFirst; i <= sceneMax; ++i)
-        for (const MemberInfo& m : sceneRecordMembers())
-            if (m.type == MemberType::Integer && (*table)(i).*(m.integer) != 0 && (*table)(i).*(m.integer) != -1)
-                return false;
-    return true;
+void loadScriptBytes(const std::string& path, std::string_view bytes, LoadedTable& out, ScriptEncoding encoding) {
+    const ScriptReading reading = scriptReadingOf(bytes);
+    out.looksUtf8 = reading.charset == ScriptCharset::Utf8;
+    out.readAsUtf8 = encoding == ScriptEncoding::Utf8 || (encoding == ScriptEncoding::Detect && out.looksUtf8);
+    const std::string_view text = bytes.substr(out.readAsUtf8 ? reading.skip : 0);
+    std::vector<uint8_t> raw(text.begin(), text.end());
+    platform::StringLineSource source(out.readAsUtf8 ? utf8ToCp932(path, raw, out.unencodable) : std::string(text));
+    int16_t Snum = 0;
+    out.report = parseScript(source, *out.table, out.SceneMax, Snum, kPicExt);
+    out.linesFile = path;
 }
+
+bool looksCompiled(const std::vector<uint8_t>& bytes) { return isCompiledScenario(bytes); }
 
 GameFiles findGameFiles(const std::string& dir) {
     // A text script must never be read as the compiled file because of its name.
@@ -185,8 +169,8 @@ bool loadCompiled(const std::string& path, LoadedTable& out) {
     }
     if (!looksCompiled(*bytes)) {
         message(path, "", true,
-                "is not a compiled scenario (read as one, it gives more than 1000 records and ends inside them, or "
-                "switches other than 0 and -1, which no compiler writes); a text script is compiled with: morvane-scn compile SCRIPT -o 3RD.SCN");
+                "is not a compiled scenario: it begins with no record count from -1 to 1000 and holds no NUL byte, "
+                "as a text does; a text script is compiled with: morvane-scn compile SCRIPT -o 3RD.SCN");
         return false;
     }
     ScenarioDecodeReport report = decodeScenario(*bytes, *out.table, out.SceneMax);
@@ -199,10 +183,7 @@ bool loadCompiled(const std::string& path, LoadedTable& out) {
 int compileCommand(const std::string& script, const std::string& output, ScriptEncoding encoding, bool force) {
     LoadedTable t;
     if (!loadScript(script, t, encoding)) return 1;
-    if (t.readAsUtf8 && encoding == ScriptEncoding::Detect)
-        std::fprintf(stderr, "%s: note: the script reads as UTF-8, so it is read as UTF-8 and written as CP932 "
-                             "(say --input-encoding cp932 to read it as CP932)\n", script.c_str());
-    else if (t.looksUtf8 && !t.readAsUtf8)
+    if (t.looksUtf8 && !t.readAsUtf8)
         message(script, "", false,
                 "the script reads as UTF-8, but it is read as CP932; give --input-encoding utf-8");
     if (t.report.overflow) {

@@ -69,7 +69,10 @@ if [ -f "${MORVANE_SOURCE_DIR:-/nonexistent}/demo/3rd.scn" ]; then
 fi
 if [ -f "${MORVANE_GAME_DIR:-/nonexistent}/3RD.SCN" ]; then
     out=$("$SCN" check "$MORVANE_GAME_DIR" 2>&1) || fail "check on the demo failed: $out"
-    [ -z "$out" ] || fail "check on the demo has findings: $out"
+    # A clean check says so in one line: records, labels, choices and end markers reached.
+    case $out in *$'\n'*) fail "check on the demo has findings: $out" ;; esac
+    case $out in *"3rd.scn: "*" records, "*" labels, 3 choice records, 1 of 1 end marker reached") ;;
+        *) fail "check on the demo: no summary line: $out" ;; esac
 fi
 
 # ---- the worked example of the compiled file dumps as it should ----
@@ -231,7 +234,8 @@ for n in title01 title02 title03 title04 title05 title06 title07 title08 title09
          title013 hoge hoge2 Mhoge2 moji mmoji docter mori school movie; do bmp "$game/$n.quv" 2 2; done
 touch "$game/bgm01.hmx" "$game/bgm08.hmx" "$game/bgm09.hmx"
 out=$("$SCN" check "$game" 2>&1) || fail "check on the clean game failed"
-[ -z "$out" ] || fail "check on the clean game has findings: $out"
+[ "$out" = "$game/3rd.scn: 8 records, 4 labels, 1 choice record, 1 of 1 end marker reached" ] ||
+    fail "check on the clean game has findings, or no summary: $out"
 
 broken=$work/broken
 mkdir "$broken"

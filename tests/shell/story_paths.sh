@@ -62,9 +62,11 @@ printf '%s\r\n' \
 "$SCN" compile "$game/3rd.scn" -o "$game/3RD.SCN" 2>"$work/compile.err" || fail "compile of the game: $(cat "$work/compile.err")"
 out=$("$SCN" endings "$game" --fresh) || fail "endings on the game: $out"
 # Choices are upper-cased as the script stores them.
-for want in 'ending at record 4: 1 choices' 'ending at record 6: 1 choices' \
-    'ending at record 8: 1 choices, ' 'record 2 choice 1 "LEFT", [ending at record 4, next round]' \
-    'unreachable: record 9' 'no ending can be reached from records 10 11 (a loop with no way out)'; do
+# Records are named with their passage and their line in the script beside the compiled file.
+for want in 'ending at record 4 (passage LEFT, line 12): 1 choice, 4 clicks' \
+    'ending at record 6 (passage RIGHT, line 16): 1 choice, ' 'ending at record 8 (passage SECRET, line 20): 1 choice, ' \
+    'record 2 (passage LOOP, line 5) choice 1 "LEFT", [ending at record 4, next round]' \
+    'unreachable: record 9 (passage SECRET, line 22)' 'no ending can be reached from records 10 11 (a loop with no way out)'; do
     case $out in *"$want"*) ;; *) fail "endings missed [$want]: $out" ;; esac
 done
 n=$(play_endings game "$game")
@@ -72,8 +74,8 @@ n=$(play_endings game "$game")
 # A flag file with flag 30 on opens the secret at once: no choice before the ending at record 8.
 python3 -c 'import sys; b = bytearray(492); b[40:42] = b"\xff\xff"; sys.stdout.buffer.write(bytes(b))' > "$game/QUVSAVE0.SAV"
 out=$("$SCN" endings "$game")
-case $out in *'ending at record 8: 0 choices'*) ;; *) fail "endings ignored the flag file: $out" ;; esac
-case $("$SCN" endings "$game" --fresh) in *'ending at record 8: 1 choices'*) ;; *) fail "--fresh read the flag file" ;; esac
+case $out in *'ending at record 8 (passage SECRET, line 20): 0 choices'*) ;; *) fail "endings ignored the flag file: $out" ;; esac
+case $("$SCN" endings "$game" --fresh) in *'ending at record 8 (passage SECRET, line 20): 1 choice,'*) ;; *) fail "--fresh read the flag file" ;; esac
 
 # ---- graph ----
 "$SCN" graph "$game" -o "$work/game.dot" || fail "graph"
