@@ -10,6 +10,7 @@
 
 #include "platform/window/headless_host.h"
 #include "platform/picture/picture.h"
+#include "platform/text/text_codec.h"
 #include "scenario/scenario_codec.h"
 #include "shell/frmTextLoad.h"
 #include "test_support.h"
@@ -178,16 +179,51 @@ TEST(Ending, ResetReadsTheTextScriptElseTheCompiledScenario) {
         {"text script", true, false, u"from the script"},
         {"only the compiled file, reached by the name", false, false, u"compiled"},
         {"compiled bytes under the script's name", false, true, u"compiled"},
+        // The smallest compiled scenario, SceneMax -1: no NUL byte, and still no text.
+        {"FF FF under the script's name", false, true, u"compiled"},
     };
     for (const Case& c : cases) {
         Ending e;
         frmTextLoad& f = e.f();
         e.writeBytes("3RD.SCN", compiled(u"compiled"));
         if (c.textScript) e.writeBytes("3rd.scn", std::vector<uint8_t>(script.begin(), script.end()));
-        if (c.compiledUnderScript) e.writeBytes("3rd.scn", compiled(u"other"));
+        if (c.compiledUnderScript)
+            e.writeBytes("3rd.scn", c.what[0] == 'F' ? std::vector<uint8_t>{0xFF, 0xFF} : compiled(u"other"));
         f.SceneTable(0).Text = u"played";
         f.ResetGame();
         EXPECT_EQ(f.SceneTable(0).Text, c.expected) << c.what;
         EXPECT_EQ(f.Snum, 0) << c.what;
+    }
+}
+
+// The reset reads a script as every tool does: CP932 as the original's, UTF-8 where the text is UTF-8 and no
+// plausible CP932, or begins with the byte-order mark; that it was read as UTF-8 is said once a run.
+TEST(Ending, ResetReadsAUtf8ScriptAsUtf8AndSaysSoOnce) {
+    const std::string text = "TEXT: 猫をなでる\r\n*\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* shows;
+        bool saysUtf8;
+    } cases[] = {
+        {"UTF-8", text, "猫をなでる", true},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + text, "猫をなでる", true},
+        // CP932 of the same text, as the original's scripts are.
+        {"CP932", *platform::toCp932(platform::fromUtf8(text)), "猫をなでる", false},
+        // "日本" in UTF-8 is valid CP932 too, read as 譌･譛ｬ: half-width katakana mark it as no CP932 text.
+        {"UTF-8 that is valid CP932", "TEXT: 日本\r\n*\r\n", "日本", true},
+    };
+    for (const auto& c : cases) {
+        Ending e;
+        frmTextLoad& f = e.f();
+        e.writeBytes("3rd.scn", std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        testing::internal::CaptureStderr();
+        f.ResetGame();
+        f.ResetGame();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(platform::toUtf8(f.SceneTable(0).Text), c.shows) << c.what;
+        const size_t said = err.find("read as UTF-8");
+        EXPECT_EQ(said != std::string::npos, c.saysUtf8) << c.what << ": " << err;
+        if (said != std::string::npos) EXPECT_EQ(err.find("read as UTF-8", said + 1), std::string::npos) << err;
     }
 }

@@ -11,6 +11,7 @@
 #include "scenario/script_parser.h"
 #include "shell/script_watch.h"
 #include "test_support.h"
+#include "tools/scn_tools.h"
 
 namespace {
 
@@ -112,6 +113,37 @@ TEST(ScriptReload, ASaveWithNulBytesIsNamedAndTheOldScriptPlaysOn) {
     morvane::reloadScript(g.f(), platform::nativePath(g.game.dir.file("3rd.scn")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(platform::toUtf8(g.f().SceneTable(2).Text), "two");
+}
+
+// With the tools' check, a save is told what morvane-scn check says of it, once: the jump to no label and the
+// flag out of range that the parser alone passes over, or the summary line when nothing is wrong. A UTF-8 save
+// is read as UTF-8.
+TEST(ScriptReload, SaysWhatCheckSaysOfTheSavedScriptOnce) {
+    const struct {
+        const char* script;
+        std::vector<const char*> says;
+    } cases[] = {
+        {"*\nTEXT: one\n*: PLACE\nTEXT: two\nGOTO: NOWHERE\n*\nFLAG: 300|ON\nEND\n",
+         {"3rd.scn:5: error: GOTO jumps to the label \"NOWHERE\"", "3rd.scn:7: error: FLAG \"300|ON\" is ignored"}},
+        {"*\nTEXT: one\n*: PLACE\nTEXT: 二つ目\n*\nEND\n",
+         {"3rd.scn: 4 records, 1 label, 0 choice records, 1 of 1 end marker reached"}},
+    };
+    for (const auto& c : cases) {
+        WatchedGame g;
+        g.game.dir.write("3rd.scn", bytesOf(c.script));
+        testing::internal::CaptureStderr();
+        morvane::reloadScript(g.f(), g.game.dir.file("3rd.scn"), scn::checkScriptText);
+        const std::string err = testing::internal::GetCapturedStderr();
+        for (const char* says : c.says) {
+            const size_t at = err.find(says);
+            EXPECT_NE(at, std::string::npos) << says << "\n" << err;
+            if (at != std::string::npos) EXPECT_EQ(err.find(says, at + 1), std::string::npos) << err;
+        }
+    }
+    WatchedGame g;
+    g.game.dir.write("3rd.scn", bytesOf("*\nTEXT: one\n*: PLACE\nTEXT: 二つ目\n*\nEND\n"));
+    morvane::reloadScript(g.f(), g.game.dir.file("3rd.scn"), scn::checkScriptText);
+    EXPECT_EQ(platform::toUtf8(g.f().SceneTable(2).Text), "二つ目");
 }
 
 // The whole way: an editor's save (a new file renamed over the old one) reaches the game's loop.

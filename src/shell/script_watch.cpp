@@ -97,7 +97,8 @@ void reloadScript(frmTextLoad& form, const std::string& path, const ScriptCheck&
     form.FadeStep = 0;
     form.ChoiceWait = 0;
     form.Snum = int16_t(record);
-    diagnostic("read " + path + " again (" + std::to_string(sceneMax) + " records); playing " + where);
+    diagnostic("read " + path + " again (" + std::to_string(sceneMax + 1) + " records, 0 ... " + std::to_string(sceneMax) +
+               "); playing " + where);
     form.NextScene();
 }
 

@@ -313,6 +313,53 @@ out=$("$SCN" check "$big" 2>&1)
 case $out in *"more than 1000 records"*) ;; *) fail "check missed more than 1000 records: $out" ;; esac
 "$SCN" check "$work/none" 2>/dev/null; [ $? -eq 2 ] || fail "check on a missing folder not exit 2"
 
+# ---- faults the player meets in silence: each named at its line by compile, check and endings ----
+faults=$work/faults
+mkdir "$faults"
+printf '*\nTEXT: はじまり\n*: TOP\nSELECT1: 猫をなでる|\nSELECT2: 帰る|HOME\nSELECT3: 森へ|FORSET\n*: HOME\nCHR: neko\nTEXT: one\nTEXT: two\n*: FOREST\nCHR: neko|9999\nGOTO: HOEM\n*\nEND\n' |
+    script "$faults/3rd.scn"
+bmp "$faults/NEKO.quv" 40 40; bmp "$faults/mNEKO.quv" 40 40
+err=$("$SCN" compile "$faults/3rd.scn" -o "$faults/3RD.SCN" 2>&1) && fail "compile of the faults: no error"
+"$SCN" compile --force "$faults/3rd.scn" -o "$faults/3RD.SCN" 2>/dev/null
+out=$("$SCN" check "$faults" 2>&1)
+for finding in ':4: error: SELECT1 names no label after "|"' ':6: error: SELECT3 jumps to the label "FORSET"' \
+    ':8: warning: CHR "NEKO" gives no x, so the sprite is drawn at x 0' ':10: warning: a second TEXT line in this block (the first is line 9)' \
+    ':12: warning: CHR "NEKO|9999": x 9999 puts the sprite' ':13: error: GOTO jumps to the label "HOEM"'; do
+    case $err in *"3rd.scn$finding"*) ;; *) fail "compile missed [$finding]: $err" ;; esac
+    case $out in *"3rd.scn$finding"*) ;; *) fail "check missed [$finding]: $out" ;; esac
+done
+# A label one typo away is named as a key is; check knows the sprite's width from its picture.
+for finding in 'did you mean FOREST?' 'did you mean HOME?' '(40 wide) wholly outside the view'; do
+    case $out in *"$finding"*) ;; *) fail "check missed [$finding]: $out" ;; esac
+done
+out=$("$SCN" endings "$faults")
+case $out in *'record 2 (passage TOP, line 4): choice 1 "猫をなでる" names no label after "|"'*) ;; *) fail "endings missed the choice without a label: $out" ;; esac
+case $out in *' 1 choice, '*) ;; *) fail "endings: not \"1 choice\": $out" ;; esac
+"$SCN" endings "$faults" --json | python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["choices_without_label"] == [{"record": 2, "label": "TOP", "line": 4, "choice": 1}], r' ||
+    fail "endings --json: no choice without a label"
+
+# ---- the smallest compiled scenario the player loads, FF FF, is one for every tool ----
+tiny=$work/tiny
+mkdir "$tiny"
+printf '\xff\xff' > "$tiny/3RD.SCN"
+[ "$("$SCN" dump "$tiny/3RD.SCN" 2>/dev/null)" = '{"SceneMax":-1}' ] || fail "dump of FF FF: $("$SCN" dump "$tiny/3RD.SCN" 2>&1)"
+"$SCN" decompile "$tiny/3RD.SCN" > /dev/null 2>&1 || fail "decompile of FF FF refused"
+out=$("$SCN" check "$tiny" 2>&1)
+case $out in *"3RD.SCN: error: missing"* | *"3rd.scn"*"not CP932"*) fail "check took FF FF for a text script: $out" ;; esac
+case $out in *"3RD.SCN: error: no record with END"*) ;; *) fail "check did not check FF FF as the compiled file: $out" ;; esac
+
+# ---- a UTF-8 folder: read as the player reads it, said once, no false errors ----
+u8game=$work/u8game
+mkdir "$u8game"
+printf '*\r\nTEXT: 朝になった。\r\n*: NEXT\r\nSELECT1: 右へ|A\r\nSELECT2: 左へ|A\r\nSELECT3: 戻る|NEXT\r\n*: A\r\nTEXT: 終わり\r\n*\r\nEND\r\n' > "$u8game/3rd.scn"
+"$SCN" compile "$u8game/3rd.scn" -o "$u8game/3RD.SCN" 2>/dev/null || fail "compile of the UTF-8 game"
+out=$("$SCN" check "$u8game" 2>&1)
+case $out in *"error"*) fail "check of the UTF-8 game has errors: $out" ;; esac
+case $out in *differs*) fail "check read the UTF-8 script other than compile did: $out" ;; esac
+[ "$(grep -c 'read as UTF-8' <<<"$out")" = 1 ] || fail "check did not say once that the script is read as UTF-8: $out"
+"$SCN" po-extract "$u8game" 2>/dev/null | grep -q 'msgid "朝になった。"' || fail "po-extract of the UTF-8 game"
+"$SCN" dump --script "$u8game/3rd.scn" 2>/dev/null | grep -q '"Text":"終わり"' || fail "dump --script of the UTF-8 script"
+
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1
