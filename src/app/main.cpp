@@ -85,7 +85,7 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
     // the opening's timer first shows it).
     auto pictures = std::make_shared<platform::PictureCache>(morvane::pictureDecoders());
     std::jthread readAhead;
-    if (!options.start)
+    if (!options.start && !options.continuePlace.value_or(false))
         readAhead = std::jthread(
             [pictures] { pictures->readAhead(platform::toPathBytes(morvane::openingFirstPicture())); });
     platform::SdlHost host(hostOptions, morvane::toolkitServices(pictures));

@@ -26,6 +26,7 @@ struct Options {
     std::optional<std::string> runFile;       // "-" is standard input
     std::optional<std::string> audioOut;
     std::optional<std::string> start;         // a label or a record number: skip the opening, begin there
+    std::optional<bool> continuePlace;        // --continue: skip the opening and show the place left at the last exit
     std::vector<std::pair<int, bool>> runFlags;  // --flags N=on|off,...: for this run only, never saved
     std::optional<bool> watch;
     // Each target once, as often as given: stdout, clipboard, ws, ws://ADDRESS:PORT, none (no more) or a file.

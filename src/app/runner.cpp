@@ -10,9 +10,10 @@
 // Checks:   expect KEY VALUE | expect-not KEY VALUE | expect-file PATH SIZE | expect-sent COMMAND |
 //           expect-not-sent COMMAND (since the last media line); a failed check stops the run with exit 1
 // Set-up:   flag N on|off (as if the flag file had held it)
+// Again:    continue (after the program has ended: it starts again as morvane --continue, on a fresh host)
 // KEY is a field of the state line, or Flags.N; VALUE is the value as the line shows it, the text of a
 // string or ~PART of it, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
-// has ended (menu exit, exit) only output and checks may follow.
+// has ended (menu exit, exit) only output, checks and continue may follow.
 
 #include "app/runner.h"
 
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -64,6 +66,9 @@ struct LineError {
 };
 
 [[noreturn]] void bad(std::string message) { throw LineError{2, std::move(message)}; }
+
+// `continue`: the run goes on with the program started again, as `morvane --continue` starts it.
+struct StartAgain {};
 
 using platform::jsonString;
 
@@ -187,7 +192,7 @@ public:
         line.command = found == table.end() ? nullptr : &*found;
         // A misspelt check is called unknown even after the end.
         const bool check = line.command ? line.command->afterEnd : cmd.starts_with("expect");
-        if (ended_ && !check) bad("the program has ended; only state, media, shot and expect lines may follow");
+        if (ended_ && !check) bad("the program has ended; only state, media, shot, expect and continue lines may follow");
         if (!line.command) bad("unknown command \"" + cmd + "\"");
         if (line.args() < line.command->fewest || line.args() > line.command->most) line.usage();
         (this->*line.command->obey)(line);
@@ -389,6 +394,11 @@ private:
 
     void pressCloseBox(const Line&) { host_.close(); }
 
+    void startAgain(const Line&) {
+        if (!ended_) bad("continue starts the game again after it has ended (menu exit, exit)");
+        throw StartAgain{};
+    }
+
     bool idle() const {
         return form_.CharPos < 1 && form_.FadeMode == kFadeIdle && !form_.Timer3.enabled() && !form_.Timer5.enabled();
     }
@@ -534,6 +544,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::commands() {
         {"step", 3, 4, "step until KEY VALUE [CLICKS]", false, &ScriptRunner::stepUntil},
         {"flag", 2, 2, "flag N on|off", false, &ScriptRunner::setFlag},
         {"exit", 0, 0, "exit", false, &ScriptRunner::pressCloseBox},
+        {"continue", 0, 0, "continue", true, &ScriptRunner::startAgain},
     };
     return table;
 }
@@ -568,32 +579,49 @@ int runHeadless(const Options& options, const std::string& gameFolder, const Gam
         in = &file;
     }
 
-    platform::HeadlessHost host(options.audioOut.has_value(), options.soundfont.value_or(""), toolkitServices());
-    host.audio().setVolumes(volumeOf(options.musicVolume), volumeOf(options.soundVolume));
-    // Exact unless asked: the runner's scripts count in the game's own intervals.
-    host.loop().setTimerClock(uint32_t(options.timerClockMicros.value_or(0)));
-    extras::useScreenshotKey(host);
-    // The recording goes to its file as it is made: a long run is never held whole.
-    const bool recordingStreamed =
-        options.audioOut && host.audio().streamRecordingTo(launchPath(options, *options.audioOut));
-    frmTextLoad form(host, paths);
-    if (gameSwitch) offerGameSwitch(form, *gameSwitch);
-    ScriptRunner runner(host, form);
-    int result = 0;
+    // One run of the program: its host, its window and the runner that drives them. `continue` makes another.
+    struct Session {
+        platform::HeadlessHost host;
+        frmTextLoad form;
+        ScriptRunner runner;
+        Session(const Options& options, const GamePaths& paths)
+            : host(options.audioOut.has_value(), options.soundfont.value_or(""), toolkitServices()),
+              form(host, paths),
+              runner(host, form) {}
+    };
+    std::unique_ptr<Session> session;
+    bool recordingStreamed = false;
     int endCode = 0;  // the status the game ended with (1: the flags could not be saved)
-    if (!useTranslation(form, options, gameFolder)) return 2;
-    try {
-        form.Form_Load();
-        runner.setBacklog(useBacklog(form, options));
-        std::string startError;
-        if (!applyStartOptions(form, options, startError)) {
-            platform::diagnostic(startError);
-            return 2;
+    // Starts the program with these options; false when it cannot start (said on standard error).
+    auto start = [&](const Options& startOptions) {
+        session.reset();
+        session = std::make_unique<Session>(startOptions, paths);
+        platform::HeadlessHost& host = session->host;
+        host.audio().setVolumes(volumeOf(startOptions.musicVolume), volumeOf(startOptions.soundVolume));
+        // Exact unless asked: the runner's scripts count in the game's own intervals.
+        host.loop().setTimerClock(uint32_t(startOptions.timerClockMicros.value_or(0)));
+        extras::useScreenshotKey(host);
+        // The recording goes to its file as it is made: a long run is never held whole.
+        recordingStreamed =
+            startOptions.audioOut && host.audio().streamRecordingTo(launchPath(startOptions, *startOptions.audioOut));
+        if (gameSwitch) offerGameSwitch(session->form, *gameSwitch);
+        if (!useTranslation(session->form, startOptions, gameFolder)) return false;
+        try {
+            session->form.Form_Load();
+            session->runner.setBacklog(useBacklog(session->form, startOptions));
+            std::string startError;
+            if (!applyStartOptions(session->form, startOptions, startError)) {
+                platform::diagnostic(startError);
+                return false;
+            }
+        } catch (const platform::ProgramEnd& end) {
+            session->runner.markEnded();
+            endCode = end.code;
         }
-    } catch (const platform::ProgramEnd& end) {
-        runner.markEnded();
-        endCode = end.code;
-    }
+        return true;
+    };
+    if (!start(options)) return 2;
+    int result = 0;
 
     std::string line;
     // A switch to another game ends this run where it was asked for.
@@ -602,27 +630,40 @@ int runHeadless(const Options& options, const std::string& gameFolder, const Gam
         const std::string_view text = trim(withoutComment(line));
         if (text.empty()) continue;
         try {
-            runner.obey(text);
+            session->runner.obey(text);
         } catch (const platform::ProgramEnd& end) {
-            runner.markEnded();
+            session->runner.markEnded();
             endCode = end.code;
         } catch (const LineError& e) {
             std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), number, e.message.c_str());
             result = e.code;
+        } catch (const StartAgain&) {
+            if (options.audioOut) {
+                std::fprintf(stderr, "%s:%d: continue cannot go with --audio-out\n", name.c_str(), number);
+                result = 2;
+                break;
+            }
+            Options again = options;
+            again.start.reset();
+            again.continuePlace = true;
+            endCode = 0;
+            if (!start(again)) result = 2;
+            continue;
         }
-        runner.collectMedia();
+        session->runner.collectMedia();
     }
     if (switching()) return result;
-    if (!runner.ended()) {
+    if (!session->runner.ended()) {
         try {
-            runner.closeWindow();
+            session->runner.closeWindow();
         } catch (const platform::ProgramEnd& end) {
-            runner.markEnded();
+            session->runner.markEnded();
             endCode = end.code;
         }
     }
     std::fflush(stdout);
     if (result == 0) result = endCode;
+    platform::HeadlessHost& host = session->host;
 
     if (options.audioOut) {
         if (!recordingStreamed || !host.audio().finishRecording()) {

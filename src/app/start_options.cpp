@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/place_keeping.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
 #include "extras/text_hook.h"
@@ -58,18 +59,23 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
         form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});
         form.Flags[size_t(flag)] = value;
     }
+    if (options.continuePlace.value_or(false) && options.start) {
+        error = "--continue and --start each name a place to begin at; give one of them";
+        return false;
+    }
+    // The place is kept at every exit, whatever this run was started with.
+    const std::string placePath = placeFilePath(form.paths());
+    auto keeping = std::make_unique<PlaceKeeper>(form, placePath);
+    PlaceKeeper& keeper = *keeping;
+    form.extras().observe(std::move(keeping));
+    if (options.continuePlace.value_or(false)) {
+        continueFromPlace(form, keeper, placePath);  // else, said why, the opening as always
+        return true;
+    }
     if (!options.start) return true;
     const int record = startRecord(form, *options.start, error);
     if (record < 0) return false;
-    // As the title's click and the fade after it leave the game, without either: the opening's timer stops,
-    // its music is closed and the scene view takes its place; then the first step plays the record.
-    form.Timer3.setEnabled(false);
-    form.OpeningFrame = 0;
-    form.TitlePhase = kTitleOff;
-    form.StopOpening();
-    form.CentreSceneView();
-    form.Snum = int16_t(record);
-    form.NextScene();
+    startAtRecord(form, &keeper, record);
     return true;
 }
 

@@ -27,6 +27,10 @@ void Extras::revisited(const ShownText& text) {
     for (const auto& observer : observers_) observer->revisited(text);
 }
 
+void Extras::closing() {
+    for (const auto& observer : observers_) observer->closing();
+}
+
 void Extras::setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
 
 }  // namespace extras

@@ -27,6 +27,7 @@ public:
     void chosen(int record, int n, const std::string& caption) override;
     void at(int record, const std::string& label) override;
     void revisited(const ShownText& text) override;
+    void closing() override;
 
     // The translation the shown text is looked up in (--translation); nullptr for the original text.
     const Translation* translation() const { return translation_.get(); }

@@ -37,6 +37,9 @@ public:
     // A text shown before that the player asked for again (the backlog's lit line, kind "history"): for
     // those that pass texts on to a reader, not a new step of the story.
     virtual void revisited(const ShownText& text) { (void)text; }
+    // The program is about to end (the exit command, the close box, a signal, the display gone, another game
+    // chosen), as the flags are saved: an observer writes down what it keeps.
+    virtual void closing() {}
 };
 
 }  // namespace extras

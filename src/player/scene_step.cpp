@@ -8,6 +8,7 @@
 #include "player/choice_text.h"
 #include "player/scene_guards.h"
 #include "player/shown_text.h"
+#include "player/scene_view.h"
 #include "player/step_plan.h"
 #include "shell/frmTextLoad.h"
 
@@ -27,6 +28,47 @@ extras::ShownText shownOfRecord(frmTextLoad& form, const char* kind, int16_t n) 
     shown.label = platform::toUtf8(passageLabel(form.SceneTable, n));
     shown.hasOriginal = form.extras().translation() != nullptr;
     return shown;
+}
+
+// The choices of the record at Snum go up and wait for their click.
+void putUpChoices(frmTextLoad& form) {
+    form.Label5.setEnabled(false);
+    platform::Label* labels[] = {&form.Label2, &form.Label3, &form.Label4};
+    SceneRecord& record = form.SceneTable(form.Snum);
+    const std::u16string* choices[] = {&record.Select1, &record.Select2, &record.Select3};
+    std::u16string* targets[] = {&record.Select1Label, &record.Select2Label, &record.Select3Label};
+    // Mended: a missing choice is not offered; its empty label would jump to the first record
+    // without a label. It stays disabled, so a click on its place does nothing while choices show.
+    for (int n = 0; n < 3; ++n) labels[n]->setEnabled(!choices[n]->empty());
+    extras::ShownText shown = shownOfRecord(form, "choices", form.Snum);
+    for (int n = 0; n < 3; ++n) {
+        ChoiceParts parts = splitAtBar(*choices[n]);
+        *targets[n] = std::move(parts.target);
+        std::u16string caption =
+            translated(form.extras().translation(), choiceContext(form.SceneTable, form.Snum, n + 1), parts.caption);
+        if (labels[n]->enabled()) {
+            shown.choices.push_back(platform::toUtf8(caption));
+            if (shown.hasOriginal) shown.originalChoices.push_back(platform::toUtf8(parts.caption));
+        }
+        labels[n]->setCaption(std::move(caption));
+    }
+    fitChoicesToText(form);
+    form.extras().shown(shown);
+    form.ChoiceWait = -1;
+    form.ChoiceLitSinceShown = false;
+}
+
+// The text of the record at Snum: typed from the next tick on, or shown whole when text comes at once.
+void startText(frmTextLoad& form) {
+    // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
+    extras::ShownText shown = shownOfRecord(form, "text", form.Snum);
+    shown.text = platform::toUtf8(form.recordText(form.Snum));
+    if (shown.hasOriginal) shown.original = platform::toUtf8(form.SceneTable(form.Snum).Text);
+    form.extras().shown(shown);
+    if (form.mnuTxtSpeed.checked)
+        form.Label5.setCaption(form.recordText(form.Snum));
+    else
+        form.CharPos = 1;
 }
 
 }  // namespace
@@ -98,33 +140,10 @@ void frmTextLoad::NextScene() {
     if (SceneTable(Snum).SelectOn == -1 && !play.choices)
         diagnostic("record " + std::to_string(Snum) +
                    ": SELECT is given but all three choices are empty; the record is played without choices");
-    if (play.choices) {
-        Label5.setEnabled(false);
-        platform::Label* labels[] = {&Label2, &Label3, &Label4};
-        SceneRecord& record = SceneTable(Snum);
-        const std::u16string* choices[] = {&record.Select1, &record.Select2, &record.Select3};
-        std::u16string* targets[] = {&record.Select1Label, &record.Select2Label, &record.Select3Label};
-        // Mended: a missing choice is not offered; its empty label would jump to the first record
-        // without a label. It stays disabled, so a click on its place does nothing while choices show.
-        for (int n = 0; n < 3; ++n) labels[n]->setEnabled(!choices[n]->empty());
-        extras::ShownText shown = shownOfRecord(*this, "choices", Snum);
-        for (int n = 0; n < 3; ++n) {
-            ChoiceParts parts = splitAtBar(*choices[n]);
-            *targets[n] = std::move(parts.target);
-            std::u16string caption = translated(extras_.translation(), choiceContext(SceneTable, Snum, n + 1), parts.caption);
-            if (labels[n]->enabled()) {
-                shown.choices.push_back(platform::toUtf8(caption));
-                if (shown.hasOriginal) shown.originalChoices.push_back(platform::toUtf8(parts.caption));
-            }
-            labels[n]->setCaption(std::move(caption));
-        }
-        fitChoicesToText(*this);
-        extras_.shown(shown);
-        ChoiceWait = -1;
-        ChoiceLitSinceShown = false;
-    } else {
+    if (play.choices)
+        putUpChoices(*this);
+    else
         hideChoices(*this);
-    }
 
     // A screen command (clear the view, fade it out, fade to the record's picture) ends the step.
     if (play.screen == ScreenCommand::NotANumber) {
@@ -153,17 +172,7 @@ void frmTextLoad::NextScene() {
     // the text of the record before it over the choice lines (Snum stays on the choices) and the instant
     // label put the record's own text under them. The choices take the window alone, which is what the
     // mode switch already shows while choices are up.
-    if (play.text) {
-        // Whole, when the step starts it: the typewriter and the mode switch show the same text again.
-        extras::ShownText shown = shownOfRecord(*this, "text", Snum);
-        shown.text = platform::toUtf8(recordText(Snum));
-        if (shown.hasOriginal) shown.original = platform::toUtf8(SceneTable(Snum).Text);
-        extras_.shown(shown);
-        if (mnuTxtSpeed.checked)
-            Label5.setCaption(recordText(Snum));
-        else
-            CharPos = 1;
-    }
+    if (play.text) startText(*this);
 
     // The pictures of the view and of the CG box. The first record of a game always sets both, an empty name
     // giving no picture.
@@ -200,6 +209,32 @@ void frmTextLoad::NextScene() {
 
     // On to the next record, unless choices wait for their click.
     if (ChoiceWait != -1) advance();
+}
+
+void showPlacedRecord(frmTextLoad& form, int16_t record) {
+    form.Snum = record;
+    form.ChoiceWait = 0;
+    form.Picture1.Cls();
+    form.Picture1.setVisible(true);
+    form.Label5.setVisible(true);
+    form.Label5.setCaption(u"");
+    if (form.extras().observed()) form.extras().at(record, platform::toUtf8(passageLabel(form.SceneTable, record)));
+    const RecordPlay play = playOf(form.SceneTable(record));
+    if (play.choices)
+        putUpChoices(form);
+    else
+        hideChoices(form);
+    if (play.text) {
+        startText(form);
+        form.Snum = int16_t(record + 1);  // the typewriter types the record before Snum
+        // All of it typed at once, as the timer types it (through its handler, so whoever watches the ticks
+        // sees them); then the marker blinks.
+        const size_t length = form.recordText(record).size();
+        for (size_t tick = 0; form.CharPos >= 1 && tick <= length + 1; ++tick)
+            if (form.Timer1.onTimer) form.Timer1.onTimer();
+        form.Snum = record;
+    }
+    if (form.ChoiceWait != -1) advanceSnum(form);
 }
 
 }  // namespace morvane

@@ -242,6 +242,9 @@ public:
     // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): sound closed and flags saved, without the
     // notice.
     void Terminate();
+    // What every exit keeps: the extras told to write down theirs (the place), then the flags saved; false
+    // when the flags could not be.
+    bool saveAtExit();
 
     // ---- Platform access (shell/platform_access.cpp) ----
     platform::Host& host() { return host_; }

@@ -35,7 +35,7 @@ const std::u16string& noticeTitle() { return kNoticeTitle; }
 void frmTextLoad::mnuExit_Click() {
     if (showNotice(host_, extras_) == 0) return;
     CloseAllSound();
-    const bool saved = SaveFlags();
+    const bool saved = saveAtExit();
     End(saved ? 0 : 1);
 }
 
@@ -43,14 +43,19 @@ void frmTextLoad::Form_Unload(int16_t& Cancel) {
     (void)Cancel;  // never set: the close always proceeds
     showNotice(host_, extras_);
     CloseAllSound();
-    const bool saved = SaveFlags();
+    const bool saved = saveAtExit();
     End(saved ? 0 : 1);
 }
 
 void frmTextLoad::Terminate() {
     CloseAllSound();
-    const bool saved = SaveFlags();
+    const bool saved = saveAtExit();
     End(saved ? 0 : 1);
+}
+
+bool frmTextLoad::saveAtExit() {
+    extras_.closing();
+    return SaveFlags();
 }
 
 void frmTextLoad::html_Click() { host_.ShellOpen(Label6.caption()); }

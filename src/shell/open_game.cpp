@@ -40,7 +40,7 @@ void frmTextLoad::GameFolderChosen(const platform::FolderChoice& choice) {
     }
     // As at exit: the sound closed, this game's flags saved, then the program ends for the switch.
     CloseAllSound();
-    SaveFlags();
+    saveAtExit();
     End(0);
 }
 

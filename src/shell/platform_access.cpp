@@ -14,7 +14,7 @@ void attachToHost(frmTextLoad& form) {
     platform::EventLoop& loop = host.loop();
     loop.setMainForm(form.Form);
     loop.onTerminate = [&form] { form.Terminate(); };
-    host.onEmergencyEnd = [&form] { return form.SaveFlags(); };  // the display is gone: no notice, no sound to close
+    host.onEmergencyEnd = [&form] { return form.saveAtExit(); };  // the display is gone: no notice, no sound to close
     for (platform::Timer* t : {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4, &form.Timer5})
         loop.addTimer(*t);
 }
