@@ -110,6 +110,13 @@ std::optional<Place> readPlace(const std::string& path, std::string* why) {
 }
 
 bool writePlace(const std::string& path, const Place& place, std::string* error) {
+    std::vector<const std::string*> names{&place.label, &place.picture, &place.wiped};
+    for (const Place::Sprite& sprite : place.sprites) names.push_back(&sprite.name);
+    for (const std::string* name : names)
+        if (!isName(*name)) {
+            if (error) *error = "the name \"" + name->substr(0, 40) + "...\" is too long for a place file";
+            return false;
+        }
     const std::string text = placeText(place);
     const std::string folder = path.substr(0, path.rfind('/'));
     return platform::makeFolders(folder, error) &&

@@ -45,7 +45,7 @@ struct Place {
 
 // The bounds a place file is held to: the file, a name in it, the sprites.
 inline constexpr platform::FileCap kPlaceFileCap{16u << 10, "a place file"};
-inline constexpr size_t kPlaceNameBytes = 1024;
+inline constexpr size_t kPlaceNameBytes = 160;  // a line of the file stays within the INI reader's 200 bytes
 inline constexpr size_t kPlaceSprites = 8;
 
 std::string placeText(const Place& place);
@@ -54,7 +54,8 @@ std::optional<Place> parsePlace(const std::string& text, std::string* why);
 
 // Read from path: nullopt and why (the file is missing, too large, damaged) in *why.
 std::optional<Place> readPlace(const std::string& path, std::string* why);
-// Written atomically (the old file stays whole when anything fails), its folder made when missing.
+// Written atomically (the old file stays whole when anything fails), its folder made when missing. A name
+// longer than kPlaceNameBytes is not written (the old file stays).
 bool writePlace(const std::string& path, const Place& place, std::string* error);
 // No place kept: the story was played to its end. A file that is not there is no failure.
 bool forgetPlace(const std::string& path, std::string* error);

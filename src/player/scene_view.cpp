@@ -90,6 +90,11 @@ SceneView viewOnArrival(const SceneTableArray& table, int sceneMax, int target, 
         const WalkNode node = nodes[at];
         if (node.snum < 0 || node.snum > last) continue;
         const StepPlan plan = planStep(table, node.snum, node.flags);
+        // A jump to the target's label: the step from here plays it.
+        if (plan.missing == StepPlan::NoLabelMissing && plan.acted == target) {
+            reached = int(at);
+            break;
+        }
         if (plan.endFade) continue;  // the story ends here: the staff roll and the next round follow
         std::array<int16_t, 256> after = node.flags;
         if (plan.flag && plan.flag->kind == FlagAction::Set) after[size_t(plan.flag->flag)] = plan.flag->value;

@@ -40,8 +40,8 @@ inline constexpr size_t kMostSpritesKept = 8;
 // The step that acted on record `acted` (after its jumps), and the transition it requested, done on view.
 void followStep(SceneView& view, const SceneTableArray& table, int acted);
 
-// What a player who reaches Snum = target in the story sees before that step: the story walked from its
-// first record with the flags given, through every choice, along the fewest steps to target. When no path
+// What a player who reaches record target in the story (a step starts at it or jumps to it) sees before
+// that step: the story walked from its first record with the flags given, through every choice, along the fewest steps to target. When no path
 // reaches it (other flags, or no step leads there), the records before it in the table are followed in
 // their order, and *walked is false.
 SceneView viewOnArrival(const SceneTableArray& table, int sceneMax, int target, const std::array<int16_t, 256>& flags,

@@ -79,9 +79,17 @@ check_installed() {  # check_installed ROOT
     out=$(cd "$work/here" && "$games/morvane" --headless --mute --run "$work/state.run" 2>/dev/null)
     grep -q '"Flags":{"42":-1}' <<<"$out" || fail "the installed demo's flags were not read back: $out"
     # The desktop entry's command line, with the runner's options added.
-    exec_line=$(sed -n 's/^Exec=//p' "$r/usr/share/applications/org.morvane.Morvane.desktop")
+    local entry=$r/usr/share/applications/org.morvane.Morvane.desktop
+    exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/ s/^Exec=//p' "$entry")
     out=$(cd "$work/here" && PATH=$games:$PATH $exec_line --headless --mute --run "$work/state.run" 2>&1)
     grep -q '"SceneMax":[1-9]' <<<"$out" || fail "the desktop entry's command \"$exec_line\" did not play: $out"
+    # Its action "Continue" shows the place the last game was left at.
+    printf 'step until TitlePhase 3\nclick\nstep until Snum 5\nexit\n' >"$work/leave.run"
+    out=$(cd "$work/here" && "$games/morvane" --headless --mute --run "$work/leave.run" 2>&1) || fail "the installed demo: $out"
+    continue_line=$(sed -n '/^\[Desktop Action Continue\]/,/^\[/ s/^Exec=//p' "$entry")
+    [ "$continue_line" = "morvane --continue" ] || fail "the desktop entry's action Continue runs \"$continue_line\""
+    out=$(cd "$work/here" && PATH=$games:$PATH $continue_line --headless --mute --run "$work/state.run" 2>&1)
+    grep -q '"Snum":5,.*"TitlePhase":0' <<<"$out" || fail "the action Continue did not continue: $out"
     rm -rf "$work/game"; cp -r "$r/usr/share/games/morvane/demo" "$work/game"
     out=$("$games/morvane" --headless --mute --game "$work/game" --run "$work/set.run" 2>&1) || fail "--game: $out"
     [ "$(stat -c %s "$work/game/QUVSAVE0.SAV" 2>/dev/null)" = 492 ] || fail "--game: the flags are not in the game folder"
