@@ -20,6 +20,7 @@ Place aPlace() {
     place.offset = 3;
     place.record = 44;
     place.instant = true;
+    place.marker = true;
     place.picture = "FOREST.quv";
     place.ground = "wiped";
     place.wiped = "森 の 奥.quv";

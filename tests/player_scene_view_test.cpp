@@ -212,18 +212,19 @@ TEST_F(SceneViewShown, GivesThePixelsTheStepsLeft) {
 
 TEST_F(SceneViewShown, ShowsTheRecordAsItsStepLeftIt) {
     text(5, u"そこにいた。");
-    showPlacedRecord(f(), 5);
+    showPlacedRecord(f(), 5, false);
     EXPECT_EQ(f().Snum, 6);
     EXPECT_EQ(f().CharPos, -1);  // typed whole: the marker blinks next
     EXPECT_EQ(f().FadeMode, kFadeIdle);
 
     restart();
     choices(7, u"はい|A", u"いいえ|B", u"");
-    showPlacedRecord(f(), 7);
+    showPlacedRecord(f(), 7, true);
     EXPECT_EQ(f().Snum, 7);
     EXPECT_EQ(f().ChoiceWait, -1);
     EXPECT_EQ(platform::toUtf8(f().Label3.caption()), "いいえ");
     EXPECT_FALSE(f().Label4.enabled());
+    EXPECT_EQ(f().CharPos, -1);  // the marker of the line before blinks on
 
     restart();
     f().mnuTxtSpeed.checked = true;
@@ -231,7 +232,7 @@ TEST_F(SceneViewShown, ShowsTheRecordAsItsStepLeftIt) {
     record(5).FlagOn = -1, record(5).Flag = u"12|ON";
     record(5).MidiOn = -1, record(5).Midi = u"4";
     media();
-    showPlacedRecord(f(), 5);
+    showPlacedRecord(f(), 5, true);
     EXPECT_EQ(platform::toUtf8(f().Label5.caption()), "そこにいた。");
     EXPECT_EQ(f().CharPos, 0);
     EXPECT_EQ(f().Flags[12], 0);  // none of its commands again

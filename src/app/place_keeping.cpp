@@ -109,6 +109,7 @@ void PlaceKeeper::closing() {
     if (record_ < 0) return;  // the story was not entered: the place from before stays
     extras::Place place = placeOfRecord(form_.SceneTable, record_);
     place.instant = form_.mnuTxtSpeed.checked;
+    place.marker = form_.CharPos != 0;  // complete, or being typed: shown whole again
     place.picture = toUtf8(view_.picture);
     place.ground = groundName(view_.ground);
     place.wiped = view_.ground == SceneView::Ground::Wiped ? toUtf8(view_.wiped) : std::string();
@@ -142,7 +143,7 @@ bool continueFromPlace(frmTextLoad& form, PlaceKeeper& keeper, const std::string
     form.mnuTxtSpeed.checked = place->instant;
     showSceneView(form, *view);
     keeper.startFrom(*view);
-    showPlacedRecord(form, int16_t(record));
+    showPlacedRecord(form, int16_t(record), place->marker);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/place_keeping.h"
+#include "platform/files/files.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
 #include "extras/text_hook.h"
@@ -65,6 +66,8 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
     }
     // The place is kept at every exit, whatever this run was started with.
     const std::string placePath = placeFilePath(form.paths());
+    // What a save killed in the middle left beside it (the place itself is whole, old or new).
+    if (!placePath.empty()) platform::removeStaleTemporaries(placePath);
     auto keeping = std::make_unique<PlaceKeeper>(form, placePath);
     PlaceKeeper& keeper = *keeping;
     form.extras().observe(std::move(keeping));

@@ -34,6 +34,7 @@ std::string placeText(const Place& place) {
     out += "offset = " + std::to_string(place.offset) + "\n";
     out += "record = " + std::to_string(place.record) + "\n";
     out += std::string("instant = ") + (place.instant ? "true" : "false") + "\n";
+    out += std::string("marker = ") + (place.marker ? "true" : "false") + "\n";
     out += "picture = " + place.picture + "\n";
     out += "ground = " + place.ground + "\n";
     if (place.ground == "wiped") out += "wiped = " + place.wiped + "\n";
@@ -66,9 +67,9 @@ std::optional<Place> parsePlace(const std::string& text, std::string* why) {
         else if (e.key == "label") place.label = e.value;
         else if (e.key == "offset") ok = number(0, 1001, place.offset);
         else if (e.key == "record") ok = number(0, 1001, place.record);
-        else if (e.key == "instant") {
+        else if (e.key == "instant" || e.key == "marker") {
             ok = e.value == "true" || e.value == "false";
-            place.instant = e.value == "true";
+            (e.key == "instant" ? place.instant : place.marker) = e.value == "true";
         } else if (e.key == "picture") place.picture = e.value;
         else if (e.key == "ground") {
             ok = e.value == "picture" || e.value == "black" || e.value == "wiped";
@@ -89,7 +90,7 @@ std::optional<Place> parsePlace(const std::string& text, std::string* why) {
         }
         if (!ok) return refuse(at + "the " + e.key + " \"" + e.value + "\" is not one a place can have");
     }
-    for (const char* key : {"place", "label", "offset", "record", "instant", "picture", "ground", "music"})
+    for (const char* key : {"place", "label", "offset", "record", "instant", "marker", "picture", "ground", "music"})
         if (!seen.count(key)) return refuse(std::string("the ") + key + " is missing");
     if ((place.ground == "wiped") != seen.count("wiped"))
         return refuse("a wiped picture belongs with ground = wiped and only there");

@@ -8,6 +8,7 @@
 //   offset = 3             the record's offset from the record a jump to the label lands on
 //   record = 27            its number when saved (said in messages; the label and offset find it)
 //   instant = false        the text mode
+//   marker = true          the "▼" blinks (a typed line was complete, or is made so)
 //   picture = bg03.quv     the scene view's loaded picture (empty: none)
 //   ground = picture|black|wiped   what the view shows under its sprites
 //   wiped = bg04.quv       for ground = wiped: the picture the wipe-in drew
@@ -30,6 +31,7 @@ struct Place {
     int offset = 0;
     int record = 0;
     bool instant = false;
+    bool marker = false;
     std::string picture;
     std::string ground = "picture";  // picture, black or wiped
     std::string wiped;

@@ -211,9 +211,11 @@ void frmTextLoad::NextScene() {
     if (ChoiceWait != -1) advance();
 }
 
-void showPlacedRecord(frmTextLoad& form, int16_t record) {
+void showPlacedRecord(frmTextLoad& form, int16_t record, bool marker) {
     form.Snum = record;
     form.ChoiceWait = 0;
+    form.CharPos = 0;
+    form.TypingPos = 0;
     form.Picture1.Cls();
     form.Picture1.setVisible(true);
     form.Label5.setVisible(true);
@@ -233,6 +235,8 @@ void showPlacedRecord(frmTextLoad& form, int16_t record) {
         for (size_t tick = 0; form.CharPos >= 1 && tick <= length + 1; ++tick)
             if (form.Timer1.onTimer) form.Timer1.onTimer();
         form.Snum = record;
+    } else {
+        form.CharPos = marker && !form.mnuTxtSpeed.checked ? int16_t(-1) : int16_t(0);
     }
     if (form.ChoiceWait != -1) advanceSnum(form);
 }

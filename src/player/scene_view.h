@@ -57,7 +57,7 @@ namespace morvane {
 
 // The record a step acted on, shown again as that step left it and none of its commands done again: its
 // choices waiting, or its text (a typed one whole, with its marker), and Snum where the step left it. The
-// scene view is left as it is.
-void showPlacedRecord(frmTextLoad& form, int16_t record);
+// scene view is left as it is. A record without text keeps the marker of the line before it when marker.
+void showPlacedRecord(frmTextLoad& form, int16_t record, bool marker);
 
 }  // namespace morvane
