@@ -5,7 +5,7 @@ bin=${MORVANE_BIN:?}
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
-"$bin" --help | grep -q -- "--game DIR" || fail "--help does not list --game"
+grep -q -- "--game DIR" <<<"$("$bin" --help)" || fail "--help does not list --game"
 "$bin" --version | grep -Eq '^morvane [0-9]+\.[0-9]+' || fail "--version"
 
 check_refused() {

@@ -41,6 +41,6 @@ printf 'timer-clock = fast\n' >"$conf"
 out=$("$bin" --headless --mute --game "$work/game" --run "$work/watch.run" 2>&1)
 grep -q "$conf:1: timer-clock is exact or a tick in milliseconds from 1 to 1000, not \"fast\"; skipped" <<<"$out" ||
     fail "a bad setting was not named: $(head -3 <<<"$out")"
-"$bin" --help | grep -q -- "--timer-clock MS|exact" || fail "--help does not name --timer-clock"
+grep -q -- "--timer-clock MS|exact" <<<"$("$bin" --help)" || fail "--help does not name --timer-clock"
 [ "$failures" -eq 0 ] || exit 1
 echo "timer clock: passed"
