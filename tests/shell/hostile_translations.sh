@@ -19,9 +19,15 @@ english="Early September, in English."
 play() {
     rm -rf "$work/game" "$work/hook.txt" && cp -r "$DEMO" "$work/game" && rm -f "$work/game/translations/"*
     mkdir -p "$work/game/translations" && cp "$1" "$work/game/translations/en.${1##*.}"
-    (ulimit -v 1048576 && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_GB.UTF-8 timeout 60 "$BIN" --headless \
+    (limit_address_space && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_GB.UTF-8 timeout 60 "$BIN" --headless \
         --mute --game "$work/game" --run "$2" --text-hook "$work/hook.txt" --text-hook-format plain \
         > /dev/null 2> "$work/stderr")
+}
+# AddressSanitizer reserves terabytes of address space for its shadow, so a sanitized build runs without the
+# limit: there the test is of memory safety, and the bounds are measured by the plain build.
+limit_address_space() {
+    case "${ASAN_OPTIONS:-}" in *detect_leaks*) return 0 ;; esac
+    ulimit -v 1048576
 }
 printf 'step until Snum 3\n' > "$work/short.run"
 
