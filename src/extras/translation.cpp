@@ -45,7 +45,112 @@ size_t poMessageCount(std::string_view text) {
     return count;
 }
 
+// The contents of a PO string literal that begins at s[0] == '"'.
+std::string poUnquoted(std::string_view s) {
+    std::string out;
+    for (size_t i = 1; i < s.size() && s[i] != '"'; ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        switch (c) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        default:
+            if (c >= '0' && c <= '7') {
+                int value = 0;
+                for (int k = 0; k < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k, ++i) value = value * 8 + (s[i] - '0');
+                --i;
+                out += char(value);
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<PoEntryPlace> poEntryPlaces(std::string_view text) {
+    std::vector<PoEntryPlace> out;
+    PoEntryPlace current;
+    bool open = false, haveId = false;
+    std::string* field = nullptr;  // what a string line continues
+    auto close = [&] {
+        if (open && haveId) out.push_back(std::move(current));
+        current = PoEntryPlace{};
+        open = haveId = false;
+        field = nullptr;
+    };
+    int lineNo = 0;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        std::string_view line = trimmed(text.substr(from, end - from));
+        from = end + 1;
+        ++lineNo;
+        auto keyword = [&](std::string_view word) {
+            return line.substr(0, word.size()) == word && line.size() > word.size() &&
+                   (line[word.size()] == ' ' || line[word.size()] == '\t' || line[word.size()] == '"');
+        };
+        auto literal = [&](std::string_view word) { return poUnquoted(trimmed(line.substr(word.size()))); };
+        if (line.empty() || line[0] == '#') {
+            field = nullptr;
+        } else if (line[0] == '"') {
+            if (field) {
+                *field += poUnquoted(line);
+                if (field == &current.context) ++current.contextLineCount;
+            }
+        } else if (keyword("msgctxt")) {
+            close();
+            open = current.hasContext = true;
+            current.line = current.contextLine = lineNo;
+            current.contextLineCount = 1;
+            current.context = literal("msgctxt");
+            field = &current.context;
+        } else if (keyword("msgid")) {
+            if (haveId || !current.hasContext) close();
+            if (!open) current.line = lineNo;
+            open = haveId = true;
+            current.msgid = literal("msgid");
+            field = &current.msgid;
+        } else if (keyword("msgstr") || keyword("msgstr[0]")) {
+            current.msgstr = literal(keyword("msgstr") ? "msgstr" : "msgstr[0]");
+            field = &current.msgstr;
+        } else {
+            field = nullptr;  // msgid_plural, further plural forms
+        }
+    }
+    close();
+    return out;
+}
+
+std::string poQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                const char octal[] = {'\\', char('0' + (c >> 6)), char('0' + (c >> 3 & 7)), char('0' + (c & 7)), 0};
+                out += octal;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
 
 std::string headerField(std::string_view header, std::string_view name) {
     while (!header.empty()) {
@@ -149,17 +254,21 @@ Translation::Translation(std::vector<TranslationEntry> entries, std::string lang
     }
 }
 
-const std::string* Translation::find(std::string_view context, std::string_view msgid) const {
-    if (auto it = byKey_.find(key(context, msgid)); it != byKey_.end()) {
-        const TranslationEntry& e = entries_[it->second];
-        return e.fuzzy || e.msgstr.empty() ? nullptr : &e.msgstr;
-    }
+const TranslationEntry* Translation::entry(std::string_view context, std::string_view msgid) const {
+    auto it = byKey_.find(key(context, msgid));
+    return it == byKey_.end() ? nullptr : &entries_[it->second];
+}
+
+const std::string* Translation::find(std::string_view context, std::string_view msgid, std::string_view former) const {
+    const TranslationEntry* e = entry(context, msgid);
+    if (!e && !former.empty()) e = entry(former, msgid);
+    if (e) return e->fuzzy || e->msgstr.empty() ? nullptr : &e->msgstr;
     auto it = byId_.find(std::string(msgid));
     return it == byId_.end() || it->second == kAmbiguous ? nullptr : &entries_[it->second].msgstr;
 }
 
-std::u16string Translation::shown(std::string_view context, std::u16string_view original) const {
-    const std::string* found = find(context, toUtf8(original));
+std::u16string Translation::shown(std::string_view context, std::u16string_view original, std::string_view former) const {
+    const std::string* found = find(context, toUtf8(original), former);
     return found ? fromUtf8(*found) : std::u16string(original);
 }
 

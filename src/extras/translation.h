@@ -50,6 +50,19 @@ std::optional<TranslationFile> readMoFile(const std::string& path, std::vector<s
 std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string& path,
                                        std::vector<std::string>& problems);
 
+// Where a message of a PO file stands in its text, read from the text itself (gettext's parser does not say):
+// its context, msgid and first msgstr as written (unescaped, in the file's charset), the line of its first
+// keyword, and the lines its msgctxt keyword and strings take. Obsolete ("#~") messages are left out.
+struct PoEntryPlace {
+    std::string context, msgid, msgstr;
+    bool hasContext = false;
+    int line = 0;                             // msgctxt's line, else msgid's
+    int contextLine = 0, contextLineCount = 0;  // 0 when it has no msgctxt
+};
+std::vector<PoEntryPlace> poEntryPlaces(std::string_view text);
+// A PO string literal of text, on one line.
+std::string poQuoted(std::string_view text);
+
 // Text in charset to UTF-8 (through iconv); nullopt when the charset is unknown or the text is not in it.
 std::optional<std::string> convertToUtf8(std::string_view text, const std::string& charset);
 
@@ -61,9 +74,12 @@ public:
     // The translation of msgid in context, or nullptr when it has none to show (missing, fuzzy, empty). An
     // entry with this msgid under another context stands in when the context is not in the catalogue at all
     // and all such entries agree, so a catalogue still fits a scenario whose records have moved.
-    const std::string* find(std::string_view context, std::string_view msgid) const;
+    // An entry under former (the context a catalogue made before gave the text) comes next to one under context.
+    const std::string* find(std::string_view context, std::string_view msgid, std::string_view former = {}) const;
+    // The entry of msgid under context itself; nullptr when there is none.
+    const TranslationEntry* entry(std::string_view context, std::string_view msgid) const;
     // What to show: the translation, else the original itself.
-    std::u16string shown(std::string_view context, std::u16string_view original) const;
+    std::u16string shown(std::string_view context, std::u16string_view original, std::string_view former = {}) const;
 
     const std::vector<TranslationEntry>& entries() const { return entries_; }
     const std::string& language() const { return language_; }

@@ -45,7 +45,7 @@ void putUpChoices(frmTextLoad& form) {
         ChoiceParts parts = splitAtBar(*choices[n]);
         *targets[n] = std::move(parts.target);
         std::u16string caption =
-            translated(form.extras().translation(), choiceContext(form.SceneTable, form.Snum, n + 1), parts.caption);
+            translated(form.extras().translation(), textContexts(form.SceneTable, form.Snum, n + 1), parts.caption);
         if (labels[n]->enabled()) {
             shown.choices.push_back(platform::toUtf8(caption));
             if (shown.hasOriginal) shown.originalChoices.push_back(platform::toUtf8(parts.caption));

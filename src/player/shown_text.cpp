@@ -1,9 +1,13 @@
 #include "player/shown_text.h"
 
+#include <map>
+
 #include "platform/window/headless_host.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_language.h"
 #include "extras/translation.h"
+#include "player/choice_text.h"
+#include "player/step_plan.h"
 #include "shell/frmTextLoad.h"
 #include "shell/frmVersion.h"
 
@@ -32,19 +36,67 @@ std::u16string passageLabel(const SceneTableArray& table, int16_t n) {
     return u"";
 }
 
-std::string recordContext(const SceneTableArray& table, int16_t n) {
+std::string formerContext(const SceneTableArray& table, int16_t n, int choice) {
     const std::u16string label = passageLabel(table, n);
-    return "record " + std::to_string(n) + (label.empty() ? "" : " · " + platform::toUtf8(label));
+    return "record " + std::to_string(n) + (label.empty() ? "" : " · " + platform::toUtf8(label)) +
+           (choice == 0 ? "" : " · choice " + std::to_string(choice));
 }
 
-std::string choiceContext(const SceneTableArray& table, int16_t n, int choice) {
-    return recordContext(table, n) + " · choice " + std::to_string(choice);
+std::vector<ScenarioText> scenarioTexts(const SceneTableArray& table) {
+    std::vector<ScenarioText> out;
+    std::u16string passage;
+    std::vector<std::u16string> passages;  // of each entry of out
+    for (int i = 0; i <= SceneTableArray::kLast; ++i) {
+        const SceneRecord& r = table(i);
+        const int16_t n = int16_t(i);
+        // A jump to a label lands one past the record that carries it.
+        if (i >= 2 && !table(i - 1).Label.empty()) passage = table(i - 1).Label;
+        if (r.GotoOn == -1) continue;
+        const RecordPlay play = playOf(r);
+        if (play.choices) {
+            const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
+            for (int k = 0; k < 3; ++k) {
+                std::u16string caption = splitAtBar(*choices[k]).caption;
+                if (caption.empty()) continue;
+                out.push_back({n, k + 1, std::move(caption), {}});
+                passages.push_back(passage);
+            }
+        } else if (play.text && !r.Text.empty()) {
+            out.push_back({n, 0, r.Text, {}});
+            passages.push_back(passage);
+        }
+    }
+    std::map<std::u16string, int> places;
+    for (const ScenarioText& t : out) ++places[t.text];
+    std::map<std::pair<std::u16string, std::u16string>, int> inPassage;
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (places[out[k].text] < 2) continue;
+        const std::u16string& label = passages[k];
+        std::string context = label.empty() ? "beginning" : platform::toUtf8(label);
+        const int nth = ++inPassage[{label, out[k].text}];
+        if (nth > 1) context += " · " + std::to_string(nth);
+        out[k].context = std::move(context);
+    }
+    return out;
+}
+
+TextContexts textContexts(const SceneTableArray& table, int16_t n, int choice) {
+    TextContexts contexts{{}, formerContext(table, n, choice)};
+    for (ScenarioText& t : scenarioTexts(table))
+        if (t.record == n && t.choice == choice) contexts.context = std::move(t.context);
+    return contexts;
 }
 
 std::u16string translated(const extras::Translation* translation, std::string_view context,
                           std::u16string_view original) {
     if (!translation || original.empty()) return std::u16string(original);
     return translation->shown(context, original);
+}
+
+std::u16string translated(const extras::Translation* translation, const TextContexts& contexts,
+                          std::u16string_view original) {
+    if (!translation || original.empty()) return std::u16string(original);
+    return translation->shown(contexts.context, original, contexts.former);
 }
 
 const std::u16string& frmTextLoad::recordText(int16_t n) {
@@ -54,7 +106,7 @@ const std::u16string& frmTextLoad::recordText(int16_t n) {
     if (n != shownTextRecord_ || original != shownTextOriginal_) {
         shownTextRecord_ = n;
         shownTextOriginal_ = original;
-        shownText_ = translated(translation, recordContext(SceneTable, n), original);
+        shownText_ = translated(translation, textContexts(SceneTable, n, 0), original);
     }
     return shownText_;
 }

@@ -2,10 +2,13 @@
 // The shown text through the translation: the context each text is looked up under, shared by the player
 // and `morvane-scn po-extract`, so that the template and the lookup always agree.
 //
-// Contexts (msgctxt): a record's text "record N · LABEL", its choices "record N · LABEL · choice K" (LABEL
-// is the passage the record is in, as the text hook names it; "record N" and "record N · choice K" before
-// the first label); the fixed texts "window title", "menu", "notice", "notice title", "message box" (the
-// notice's buttons), "about box" and "staff roll".
+// Contexts (msgctxt) of the scenario's texts: none for a text (or choice caption) the game shows in one place
+// only, so that a catalogue keeps fitting when records are inserted or removed elsewhere; where equal texts
+// show in several places, each has the label of its passage ("beginning" before the first label), and a
+// second, third ... place with the same text in one passage "LABEL · 2", "LABEL · 3". Catalogues made before
+// named each text by its record, "record N · LABEL" ("· choice K" for a choice); they are read as they were
+// written. The fixed texts have "window title", "menu", "notice", "notice title", "message box" (the notice's
+// buttons), "about box" and "staff roll".
 
 #include <cstdint>
 #include <string>
@@ -35,12 +38,32 @@ inline constexpr std::string_view kMessageBoxContext = "message box";
 // The label of the passage that holds record n: a jump to a label lands one past the record that carries
 // it, so the passage is named by the nearest labelled record before n ("" before the first label).
 std::u16string passageLabel(const SceneTableArray& table, int16_t n);
-std::string recordContext(const SceneTableArray& table, int16_t n);
-// choice is 1, 2 or 3.
-std::string choiceContext(const SceneTableArray& table, int16_t n, int choice);
+
+// A text of the scenario the game shows: a record's text (choice 0) or the caption of its choice 1 ... 3.
+struct ScenarioText {
+    int16_t record = 0;
+    int choice = 0;
+    std::u16string text;
+    std::string context;
+};
+// Every text of the table the game can show, in the table's order, with its context. A record that jumps
+// shows its target's text and choices, never its own; a record with choices shows them instead of its text.
+std::vector<ScenarioText> scenarioTexts(const SceneTableArray& table);
+
+// The contexts a record's text (choice 0) or choice 1 ... 3 is looked up under: today's, then the one
+// catalogues made before carried.
+struct TextContexts {
+    std::string context;
+    std::string former;
+};
+TextContexts textContexts(const SceneTableArray& table, int16_t n, int choice);
+// The context catalogues made before gave a record's text (choice 0) or choice.
+std::string formerContext(const SceneTableArray& table, int16_t n, int choice);
 
 // original as shown: its translation under context when there is a translation that holds one.
 std::u16string translated(const extras::Translation* translation, std::string_view context,
+                          std::u16string_view original);
+std::u16string translated(const extras::Translation* translation, const TextContexts& contexts,
                           std::u16string_view original);
 
 // A text the game shows that is not in the scenario: the window's title and menus, the notice, the about

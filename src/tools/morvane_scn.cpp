@@ -33,8 +33,10 @@ const char* kUsage =
     "  po-extract GAME_DIR [-o FILE.pot]\n"
     "                                 the gettext template of every text the game shows (standard output\n"
     "                                 by default)\n"
-    "  po-check GAME_DIR FILE.po      a translation's syntax errors, entries not in the game, untranslated\n"
-    "                                 and fuzzy entries, and texts that overflow the text window\n"
+    "  po-check GAME_DIR FILE.po [--migrate]\n"
+    "                                 a translation's syntax errors, entries not in the game, untranslated\n"
+    "                                 and fuzzy entries, and texts that overflow the text window; --migrate\n"
+    "                                 rewrites contexts of record numbers (made before) into today's\n"
     "exit status: 0 fine, 1 an error was found or a file could not be used, 2 wrong usage\n";
 
 int usage(const std::string& problem) {
@@ -142,8 +144,9 @@ int main(int argc, char** argv) {
         return command == "graph" ? scn::graphCommand(dir, output) : scn::poExtractCommand(dir, output);
     }
     if (command == "po-check") {
-        if (args.size() != 2) return usage("po-check takes GAME_DIR and FILE.po");
-        return scn::poCheckCommand(args[0], args[1]);
+        const bool migrate = args.size() == 3 && args[2] == "--migrate";
+        if (args.size() != 2 && !migrate) return usage("po-check takes GAME_DIR and FILE.po [--migrate]");
+        return scn::poCheckCommand(args[0], args[1], migrate);
     }
     return usage("unknown command \"" + command + "\"");
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -49,33 +50,12 @@ bool loadGameTable(const std::string& dirArg, LoadedTable& t) {
 
 // A PO string: escaped, and split after each line end so that a translator sees the lines as lines.
 std::string poString(const std::string& text) {
-    auto escape = [](std::string_view part) {
-        std::string out;
-        for (unsigned char c : part) {
-            switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char octal[8];
-                    std::snprintf(octal, sizeof octal, "\\%03o", c);
-                    out += octal;
-                } else {
-                    out += char(c);
-                }
-            }
-        }
-        return "\"" + out + "\"";
-    };
     const size_t newline = text.find('\n');
-    if (newline == std::string::npos || newline + 1 == text.size()) return escape(text);
+    if (newline == std::string::npos || newline + 1 == text.size()) return extras::poQuoted(text);
     std::string out = "\"\"";
     for (size_t from = 0; from < text.size();) {
         const size_t end = std::min(text.find('\n', from), text.size() - 1) + 1;
-        out += "\n" + escape(std::string_view(text).substr(from, end - from));
+        out += "\n" + extras::poQuoted(std::string_view(text).substr(from, end - from));
         from = end;
     }
     return out;
@@ -136,7 +116,8 @@ public:
         platform::Label* labels[] = {&form_.Label2, &form_.Label3, &form_.Label4};
         form_.placeControls();
         for (int k = 0; k < 3; ++k)
-            labels[k]->setCaption(morvane::translated(form_.extras().translation(), morvane::choiceContext(form_.SceneTable, record, k + 1),
+            labels[k]->setCaption(morvane::translated(form_.extras().translation(),
+                                                      morvane::textContexts(form_.SceneTable, record, k + 1),
                                                       morvane::splitAtBar(*choices[k]).caption));
         morvane::fitChoicesToText(form_);
         int bottom = 0;
@@ -155,38 +136,24 @@ private:
 
 std::vector<ShownMessage> shownMessages(const LoadedTable& t) {
     std::vector<ShownMessage> out;
-    const SceneTableArray& table = *t.table;
-    const int last = std::min<int>(t.SceneMax, SceneTableArray::kLast);
     std::string before;  // the text shown last, in the table's order
-    for (int i = 0; i <= last; ++i) {
-        const SceneRecord& r = table(i);
-        const int16_t n = int16_t(i);
-        // A jump is made before the record's choices or text would show: the target's show instead.
-        if (r.GotoOn == -1) continue;
-        const morvane::RecordPlay play = morvane::playOf(r);
-        if (play.choices) {
-            const std::u16string* choices[] = {&r.Select1, &r.Select2, &r.Select3};
-            for (int k = 0; k < 3; ++k) {
-                if (choices[k]->empty()) continue;
-                const std::u16string caption = morvane::splitAtBar(*choices[k]).caption;
-                if (caption.empty()) continue;
-                out.push_back({morvane::choiceContext(table, n, k + 1), u8(caption), before, n, true});
-            }
-        } else if (play.text && !r.Text.empty()) {
-            out.push_back({morvane::recordContext(table, n), u8(r.Text), before, n, false});
-            before = u8(r.Text);
-        }
+    for (const morvane::ScenarioText& text : morvane::scenarioTexts(*t.table)) {
+        ShownMessage m{text.context, u8(text.text), before, text.record, text.choice,
+                       morvane::formerContext(*t.table, text.record, text.choice), ""};
+        if (text.choice == 0) before = m.msgid;
+        out.push_back(std::move(m));
     }
     for (const morvane::FixedText& fixed : morvane::fixedTexts())
-        out.push_back({fixed.context, u8(fixed.text), "", -1, false});
+        out.push_back({fixed.context, u8(fixed.text), "", -1, 0, "", ""});
     return out;
 }
 
 std::string potText(const std::vector<ShownMessage>& messages, const std::string& gameName) {
     std::string out =
         "# The text " + gameName + " shows, to translate (morvane-scn po-extract).\n"
-        "# Each record's text and choices have the context \"record N · LABEL\" (\"· choice K\" for a choice),\n"
-        "# N the record and LABEL the passage it is in; the comment above an entry is the text shown before it.\n"
+        "# A text of the story the game shows in one place has no context; equal texts in several places have the\n"
+        "# label of their passage (\"LABEL · 2\" for the second in one passage), so the contexts stay as they are\n"
+        "# when records are inserted or removed. The comment above an entry is the text shown before it.\n"
         "#, fuzzy\n"
         "msgid \"\"\n"
         "msgstr \"\"\n"
@@ -201,11 +168,38 @@ std::string potText(const std::vector<ShownMessage>& messages, const std::string
     for (const ShownMessage& m : messages) {
         out += "\n";
         if (!m.before.empty()) out += poComment("before: " + m.before);
-        out += "msgctxt " + poString(m.context) + "\n";
+        if (!m.reference.empty()) out += "#: " + m.reference + "\n";
+        if (!m.context.empty()) out += "msgctxt " + poString(m.context) + "\n";
         out += "msgid " + poString(m.msgid) + "\n";
         out += "msgstr \"\"\n";
     }
     return out;
+}
+
+// "3rd.scn:LINE" of each record's text and choice line in the folder's script, where the script holds the same
+// text at that record (a compiled file and a script that disagree give no reference).
+void addReferences(const std::string& gameDir, const SceneTableArray& table, std::vector<ShownMessage>& messages) {
+    const GameFiles files = findGameFiles(platform::nativePath(gameDir));
+    if (!files.haveScript) return;
+    LoadedTable script;
+    if (!loadScript(files.script, script, ScriptEncoding::Detect)) return;
+    const std::string name = files.script.substr(files.script.find_last_of('/') + 1);
+    const auto& members = morvane::sceneRecordMembers();
+    auto member = [&](const char* wanted) {
+        for (size_t i = 0; i < members.size(); ++i)
+            if (std::string_view(members[i].name) == wanted) return i;
+        return members.size();
+    };
+    const size_t text[] = {member("Text"), member("Select1"), member("Select2"), member("Select3")};
+    for (ShownMessage& m : messages) {
+        if (m.record < 0 || size_t(m.record) >= script.report.records.size()) continue;
+        const size_t at = text[m.choice];
+        if (at >= members.size()) continue;
+        const std::u16string& mine = table(m.record).*(members[at].text);
+        const std::u16string& theirs = (*script.table)(m.record).*(members[at].text);
+        const int line = script.report.records[size_t(m.record)].memberLines[at];
+        if (line > 0 && mine == theirs) m.reference = name + ":" + std::to_string(line);
+    }
 }
 
 int poExtractCommand(const std::string& gameDir, const std::string& output) {
@@ -214,7 +208,9 @@ int poExtractCommand(const std::string& gameDir, const std::string& output) {
     std::string name = gameDir;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-    const std::string pot = potText(shownMessages(t), name);
+    std::vector<ShownMessage> messages = shownMessages(t);
+    addReferences(gameDir, *t.table, messages);
+    const std::string pot = potText(messages, name);
     if (output.empty() || output == "-") {
         std::fwrite(pot.data(), 1, pot.size(), stdout);
         return 0;
@@ -227,7 +223,87 @@ int poExtractCommand(const std::string& gameDir, const std::string& output) {
     return 0;
 }
 
-int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
+namespace {
+
+// The line of each entry of the PO file, by its context and msgid in UTF-8.
+std::map<std::pair<std::string, std::string>, int> entryLines(const std::vector<extras::PoEntryPlace>& places) {
+    std::string charset = "UTF-8";
+    for (const extras::PoEntryPlace& p : places)
+        if (!p.hasContext && p.msgid.empty()) charset = extras::headerCharset(p.msgstr);
+    std::map<std::pair<std::string, std::string>, int> lines;
+    for (const extras::PoEntryPlace& p : places) {
+        auto utf8 = [&](const std::string& text) {
+            if (charset == "UTF-8" || charset == "UTF8") return text;
+            return extras::convertToUtf8(text, charset).value_or(text);
+        };
+        lines.emplace(std::make_pair(utf8(p.context), utf8(p.msgid)), p.line);
+    }
+    return lines;
+}
+
+// Today's context for an entry of a catalogue made before (its context names a record); nullopt when the
+// game has no place for it: its record shows another text now, and the text shows in more than one place.
+std::optional<std::string> migratedContext(const std::string& context, const std::string& msgid,
+                                           const std::vector<ShownMessage>& messages) {
+    if (context.rfind("record ", 0) != 0) return std::nullopt;
+    const ShownMessage* only = nullptr;
+    int places = 0;
+    for (const ShownMessage& m : messages) {
+        if (m.record < 0 || m.msgid != msgid) continue;
+        if (m.former == context) return m.context;
+        only = &m;
+        ++places;
+    }
+    if (places == 1) return only->context;
+    return std::nullopt;
+}
+
+// Rewrites the msgctxt of each entry that carries a record number into today's context, keeping every other
+// byte of the file. How many were rewritten; -1 when the file could not be written.
+int migrateContexts(const std::string& poFile, const std::string& text, const std::vector<ShownMessage>& messages,
+                    int& left) {
+    const std::vector<extras::PoEntryPlace> places = extras::poEntryPlaces(text);
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const extras::PoEntryPlace& p : places) keys.insert({p.context, p.msgid});
+    std::map<int, std::pair<int, std::string>> rewrites;  // first line -> (lines, replacement)
+    for (const extras::PoEntryPlace& p : places) {
+        if (!p.hasContext || p.context.rfind("record ", 0) != 0) continue;
+        const auto context = migratedContext(p.context, p.msgid, messages);
+        // Two entries brought to one context would make the file invalid: the second keeps its own.
+        if (!context || !keys.insert({*context, p.msgid}).second) {
+            ++left;
+            continue;
+        }
+        rewrites[p.contextLine] = {p.contextLineCount, context->empty() ? "" : "msgctxt " + extras::poQuoted(*context) + "\n"};
+    }
+    if (rewrites.empty()) return 0;
+    std::vector<std::string_view> fileLines;  // each with its line end
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size() - 1) + 1;
+        fileLines.push_back(std::string_view(text).substr(from, end - from));
+        from = end;
+    }
+    std::string out;
+    for (size_t n = 0; n < fileLines.size(); ++n) {
+        auto it = rewrites.find(int(n) + 1);
+        if (it == rewrites.end()) {
+            out += fileLines[n];
+            continue;
+        }
+        out += it->second.second;
+        n += size_t(it->second.first) - 1;
+    }
+    std::string error;
+    if (!platform::replaceFileAtomically(poFile, std::vector<uint8_t>(out.begin(), out.end()), &error)) {
+        message(poFile, "", true, "cannot be written: " + error);
+        return -1;
+    }
+    return int(rewrites.size());
+}
+
+}  // namespace
+
+int poCheckCommand(const std::string& gameDir, const std::string& poFile, bool migrate) {
     LoadedTable t;
     if (!loadGameTable(gameDir, t)) return 1;
     std::vector<std::string> problems;
@@ -239,12 +315,36 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
     }
     if (!loaded) return 1;
     auto translation = std::make_shared<const extras::Translation>(std::move(*loaded));
-
     const std::vector<ShownMessage> messages = shownMessages(t);
-    std::set<std::pair<std::string, std::string>> inGame;
+
+    const auto bytes = platform::readFile(poFile, platform::kTranslationCap);
+    const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    const bool mo = text.size() >= 4 && (text.compare(0, 4, "\xde\x12\x04\x95") == 0 || text.compare(0, 4, "\x95\x04\x12\xde") == 0);
+    if (migrate) {
+        if (mo) {
+            message(poFile, "", true, "is an MO file; migrate the PO file it is compiled from");
+            return 1;
+        }
+        if (const std::string charset = extras::headerCharset(translation->entry("", "") ? translation->entry("", "")->msgstr : "");
+            charset != "UTF-8" && charset != "UTF8") {
+            message(poFile, "", true, "is in " + charset + "; convert it first (msgconv -t UTF-8)");
+            return 1;
+        }
+        int left = 0;
+        const int rewritten = migrateContexts(poFile, text, messages, left);
+        if (rewritten < 0) return 1;
+        std::printf("%s: %d contexts of record numbers rewritten to today's, %d left as they were (their text is "
+                    "no longer at that record and shows in several places)\n",
+                    poFile.c_str(), rewritten, left);
+        return 0;
+    }
+    const auto lines = mo ? std::map<std::pair<std::string, std::string>, int>() : entryLines(extras::poEntryPlaces(text));
+
+    std::set<std::pair<std::string, std::string>> inGame, formerInGame;
     std::map<std::string, std::vector<const ShownMessage*>> byId;
     for (const ShownMessage& m : messages) {
         inGame.insert({m.context, m.msgid});
+        if (!m.former.empty()) formerInGame.insert({m.former, m.msgid});
         byId[m.msgid].push_back(&m);
     }
     auto entryName = [](const std::string& context, const std::string& msgid) {
@@ -252,51 +352,69 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile) {
         std::replace(id.begin(), id.end(), '\n', ' ');
         return (context.empty() ? std::string() : "[" + context + "] ") + "\"" + id + "\"";
     };
-    auto say = [&](const char* kind, const std::string& what) {
-        std::fprintf(stderr, "%s: %s: %s\n", poFile.c_str(), kind, what.c_str());
+    // Findings about an entry of the file point at its line.
+    auto say = [&](const char* kind, const std::string& what, const std::string& context = {},
+                   const std::string* msgid = nullptr) {
+        std::string where;
+        if (msgid)
+            if (auto it = lines.find({context, *msgid}); it != lines.end()) where = ":" + std::to_string(it->second);
+        std::fprintf(stderr, "%s%s: %s: %s\n", poFile.c_str(), where.c_str(), kind, what.c_str());
     };
 
-    int unknown = 0, untranslated = 0, fuzzy = 0, overflowing = 0;
-    std::map<std::pair<std::string, std::string>, const extras::TranslationEntry*> entries;
+    int unknown = 0, untranslated = 0, fuzzy = 0, overflowing = 0, former = 0;
     for (const extras::TranslationEntry& e : translation->entries()) {
-        entries[{e.context, e.msgid}] = &e;
         if (inGame.count({e.context, e.msgid})) continue;
+        if (formerInGame.count({e.context, e.msgid}) || migratedContext(e.context, e.msgid, messages)) ++former;
+        if (formerInGame.count({e.context, e.msgid})) continue;
         ++unknown;
         auto same = byId.find(e.msgid);
         if (same == byId.end())
-            say("warning", entryName(e.context, e.msgid) + " is not a text of the game; it is ignored");
+            say("warning", entryName(e.context, e.msgid) + " is not a text of the game; it is ignored", e.context, &e.msgid);
         else
             say("warning", entryName(e.context, e.msgid) + ": the game has no such context; the text is found at " +
-                               same->second.front()->context + " (the translation stands in where no entry of " +
-                               "that context is)");
+                               (same->second.front()->context.empty() ? "no context" : same->second.front()->context) +
+                               " (the translation stands in where no entry of that context is)",
+                e.context, &e.msgid);
     }
+    if (former > 0)
+        say("note", std::to_string(former) + " entries have the record numbers po-extract gave before as their "
+                    "context; they are read as before, but inserting or removing a record makes them fuzzy in "
+                    "msgmerge. `morvane-scn po-check " + gameDir + " " + poFile + " --migrate` gives them "
+                    "today's contexts; run it before the next msgmerge");
 
     TextWindowProbe probe(t, translation);
     std::set<int> choiceRecordsSeen;
     for (const ShownMessage& m : messages) {
-        auto found = entries.find({m.context, m.msgid});
-        const extras::TranslationEntry* e = found == entries.end() ? nullptr : found->second;
+        const extras::TranslationEntry* e = translation->entry(m.context, m.msgid);
+        const std::string* context = &m.context;
+        if (!e && !m.former.empty() && (e = translation->entry(m.former, m.msgid))) context = &m.former;
+        const bool translated = translation->find(m.context, m.msgid, m.former) != nullptr;
+        // A text of the story is named by its record and passage, wherever it has no context of its own.
+        const std::string name = entryName(m.record >= 0 && m.context.empty() ? m.former : m.context, m.msgid);
+        const std::string* line = e ? &m.msgid : nullptr;
         if (e && e->fuzzy) {
             ++fuzzy;
-            say("note", entryName(m.context, m.msgid) + " is fuzzy: the original is shown");
-        } else if (!translation->find(m.context, m.msgid)) {
+            say("note", name + " is fuzzy: the original is shown", *context, line);
+        } else if (!translated) {
             ++untranslated;
-            say("note", entryName(m.context, m.msgid) + " is not translated: the original is shown");
+            say("note", name + " is not translated: the original is shown", *context, line);
         }
-        if (m.isChoice && translation->find(m.context, m.msgid) && choiceRecordsSeen.insert(m.record).second &&
+        if (m.isChoice() && translated && choiceRecordsSeen.insert(m.record).second &&
             probe.choicesOverflow(int16_t(m.record))) {
             ++overflowing;
-            const std::string record = m.context.substr(0, m.context.rfind(" · choice "));
-            say("warning", "[" + record + "]: the translated choices take more lines than the text window shows; " +
-                               "the last are cut at the window's bottom");
+            say("warning", "[" + morvane::formerContext(*t.table, int16_t(m.record), 0) + "]: the translated " +
+                               "choices take more lines than the text window shows; the last are cut at the " +
+                               "window's bottom",
+                *context, line);
         }
-        if (m.record >= 0 && !m.isChoice && translation->find(m.context, m.msgid)) {
+        if (m.record >= 0 && !m.isChoice() && translated) {
             const WindowFill fill = probe.fill(int16_t(m.record));
             if (fill.lines > fill.fits) {
                 ++overflowing;
-                say("warning", entryName(m.context, m.msgid) + ": the translation fills " +
-                                   std::to_string(fill.lines) + " lines of the text window, which shows " +
-                                   std::to_string(fill.fits) + "; the rest is cut at the window's bottom");
+                say("warning", name + ": the translation fills " + std::to_string(fill.lines) +
+                                   " lines of the text window, which shows " + std::to_string(fill.fits) +
+                                   "; the rest is cut at the window's bottom",
+                    *context, line);
             }
         }
     }

@@ -37,7 +37,8 @@ printf '*\n*\nTEXT: shown first\n*\nGOTO: LATER\nTEXT: never shown\n*: LATER\n*\
 "$SCN" po-extract "$work/jumps" > "$work/jumps.pot" 2> /dev/null || fail "po-extract of a script failed"
 grep -c '^msgid "shown' "$work/jumps.pot" | grep -qx 2 || fail "po-extract lost a shown text: $(cat "$work/jumps.pot")"
 grep -q "never shown" "$work/jumps.pot" && fail "po-extract took the text of a record that jumps"
-grep -q '^msgctxt "record 5 · LATER"$' "$work/jumps.pot" || fail "po-extract: no passage in the context"
+grep -B2 '^msgid "shown' "$work/jumps.pot" | grep -q '^msgctxt' && fail "po-extract: a context for a text shown in one place"
+grep -B1 '^msgid "shown later"' "$work/jumps.pot" | grep -qx '#: 3rd.scn:9' || fail "po-extract: no #: reference to its line"
 
 # A whole round in English: each line shows the translation of its original, found by msgfmt's own reading
 # of en.po (msgunfmt writes it back with each string on one line).
@@ -59,6 +60,11 @@ for line in open(sys.argv[2], encoding="utf-8"):
 lines = [json.loads(l) for l in open(sys.argv[3], encoding="utf-8")]
 def passage(n): return next((table[k]["Label"] for k in range(n - 1, 0, -1) if table.get(k, {}).get("Label")), "")
 def context(l): return "record %d" % l["record"] + (" · " + l["label"] if l["label"] else "")
+# Today's contexts (none: each text of the demo shows in one place), else those of record numbers made before.
+class Po(dict):
+    def __getitem__(self, key):
+        return dict.get(self, (None, key[1])) if (None, key[1]) in self else dict.__getitem__(self, key)
+po = Po(po)
 kinds = [l["kind"] for l in lines]
 assert kinds.count("credits") == 10 and kinds[-1] == "notice" and kinds.count("choices") == 4, kinds
 for l in lines:
