@@ -16,6 +16,11 @@ namespace {
 
 using namespace player_test;
 using extras::TranslationEntry;
+using morvane::ScenarioText;
+using morvane::SceneRecord;
+using morvane::SceneTableArray;
+using morvane::scenarioTexts;
+using morvane::textContexts;
 
 class PlayerTranslation : public ::testing::Test {
 public:
@@ -137,6 +142,56 @@ TEST(StaffRollLine, ATranslationKeepsTheIndentInSpacesItsFaceHasAndJapaneseKeeps
     for (const Case& c : cases) {
         EXPECT_EQ(morvane::translatedStaffLine(&translation, c.language, c.line), c.shown) << c.language;
     }
+}
+
+// The contexts the template and the lookup share: none at a text's first place, its passage at a later one,
+// with the count of its places in that passage from the second on; never a record number.
+TEST(ScenarioTextContexts, NoneAtAFirstPlaceThePassageAtALaterOneAndNoRecordNumbers) {
+    auto table = std::make_unique<SceneTableArray>();
+    SceneTableArray& t = *table;
+    setText(t(1), u"はい");           // before the first label
+    setText(t(2), u"はい");           // the same passage again
+    t(2).Label = u"WOODS";
+    setText(t(3), u"はい");           // in WOODS
+    setChoices(t(4), u"はい|X", u"いいえ|Y", u"");
+    setText(t(5), u"一度だけ");
+    t(6).GotoOn = -1;                 // a record that jumps shows nothing of its own
+    setText(t(6), u"一度だけ");
+    setText(t(7), u"はい");
+    struct Case {
+        int record, choice;
+        const char* context;
+    } cases[] = {{1, 0, ""}, {2, 0, "beginning · 2"}, {3, 0, "WOODS"}, {4, 1, "WOODS · 2"},
+                 {4, 2, ""}, {5, 0, ""}, {7, 0, "WOODS · 3"}};
+    const std::vector<ScenarioText> texts = scenarioTexts(t);
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(texts[k].record, cases[k].record);
+        EXPECT_EQ(texts[k].choice, cases[k].choice);
+        EXPECT_EQ(texts[k].context, cases[k].context);
+        EXPECT_EQ(textContexts(t, int16_t(cases[k].record), cases[k].choice).context, cases[k].context);
+    }
+    EXPECT_EQ(textContexts(t, 4, 1).former, "record 4 · WOODS · choice 1");
+    // A record inserted before them changes none of them.
+    for (int i = 8; i > 1; --i) t(i) = t(i - 1);
+    t(1) = SceneRecord{};
+    setText(t(1), u"新しい");
+    const std::vector<ScenarioText> moved = scenarioTexts(t);
+    ASSERT_EQ(moved.size(), texts.size() + 1);
+    for (size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(moved[k + 1].context, texts[k].context) << k;
+}
+
+TEST_F(PlayerTranslation, EqualTextsInTwoPlacesAreTranslatedApartAndACatalogueOfRecordNumbersStillServes) {
+    startWith({{"", "はい", "Yes", false}, {"WOODS", "はい", "Yes, in the woods", false},
+               {"record 4 · WOODS", "森", "Forest", false}});
+    text(1, u"はい");
+    record(2).Label = u"WOODS";
+    text(3, u"はい");
+    text(4, u"森");
+    EXPECT_EQ(f().recordText(1), u"Yes");
+    EXPECT_EQ(f().recordText(3), u"Yes, in the woods");
+    EXPECT_EQ(f().recordText(4), u"Forest");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "player/shown_text.h"
 
 #include <map>
+#include <set>
 
 #include "platform/window/headless_host.h"
 #include "platform/text/text_codec.h"
@@ -66,14 +67,14 @@ std::vector<ScenarioText> scenarioTexts(const SceneTableArray& table) {
             passages.push_back(passage);
         }
     }
-    std::map<std::u16string, int> places;
-    for (const ScenarioText& t : out) ++places[t.text];
+    // The first place of a text needs no context; a later place of the same text is told apart by its passage.
+    std::set<std::u16string> seen;
     std::map<std::pair<std::u16string, std::u16string>, int> inPassage;
     for (size_t k = 0; k < out.size(); ++k) {
-        if (places[out[k].text] < 2) continue;
         const std::u16string& label = passages[k];
-        std::string context = label.empty() ? "beginning" : platform::toUtf8(label);
         const int nth = ++inPassage[{label, out[k].text}];
+        if (seen.insert(out[k].text).second) continue;
+        std::string context = label.empty() ? "beginning" : platform::toUtf8(label);
         if (nth > 1) context += " · " + std::to_string(nth);
         out[k].context = std::move(context);
     }

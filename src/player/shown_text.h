@@ -2,13 +2,12 @@
 // The shown text through the translation: the context each text is looked up under, shared by the player
 // and `morvane-scn po-extract`, so that the template and the lookup always agree.
 //
-// Contexts (msgctxt) of the scenario's texts: none for a text (or choice caption) the game shows in one place
-// only, so that a catalogue keeps fitting when records are inserted or removed elsewhere; where equal texts
-// show in several places, each has the label of its passage ("beginning" before the first label), and a
-// second, third ... place with the same text in one passage "LABEL · 2", "LABEL · 3". Catalogues made before
-// named each text by its record, "record N · LABEL" ("· choice K" for a choice); they are read as they were
-// written. The fixed texts have "window title", "menu", "notice", "notice title", "message box" (the notice's
-// buttons), "about box" and "staff roll".
+// Contexts (msgctxt) of the scenario's texts: none for a text (or choice caption) at its first place in the
+// table, so that a catalogue keeps fitting when records are inserted or removed elsewhere; a later place of the
+// same text has the label of its passage ("beginning" before the first label), and "LABEL · N" when it is the
+// Nth place of that text in its passage. Catalogues made before named each text by its record, "record N ·
+// LABEL" ("· choice K" for a choice); they are read as they were written. The fixed texts have "window title",
+// "menu", "notice", "notice title", "message box" (the notice's buttons), "about box" and "staff roll".
 
 #include <cstdint>
 #include <string>

@@ -151,9 +151,10 @@ std::vector<ShownMessage> shownMessages(const LoadedTable& t) {
 std::string potText(const std::vector<ShownMessage>& messages, const std::string& gameName) {
     std::string out =
         "# The text " + gameName + " shows, to translate (morvane-scn po-extract).\n"
-        "# A text of the story the game shows in one place has no context; equal texts in several places have the\n"
-        "# label of their passage (\"LABEL · 2\" for the second in one passage), so the contexts stay as they are\n"
-        "# when records are inserted or removed. The comment above an entry is the text shown before it.\n"
+        "# A text of the story has no context at its first place; a later place of the same text has the label\n"
+        "# of its passage (\"LABEL · 2\" for the second in one passage), so the contexts stay as they are when\n"
+        "# records are inserted or removed. The comment above an entry is the text shown before it, the reference\n"
+        "# its line in the script.\n"
         "#, fuzzy\n"
         "msgid \"\"\n"
         "msgstr \"\"\n"
