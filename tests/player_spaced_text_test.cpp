@@ -132,6 +132,37 @@ TEST_F(PlayerSpacedText, TypingRevealsTheLayoutOfTheWholeText) {
     EXPECT_FALSE(lineEnd);
 }
 
+// A text longer than the window is cut at a whole line, typed and whole alike: nothing of a further line shows at
+// the window's bottom, the last line ends at a word left of the marker, and the marker comes once that is typed.
+TEST_F(PlayerSpacedText, ATextLongerThanTheWindowIsCutAtAWholeLineLeftOfTheMarker) {
+    std::u16string story;
+    for (int n = 0; n < 14; ++n) story += u"Tall Bold Kings Hold Flights of Light, ";
+    story += u"WELL?";
+    text(1, story);
+    f().NextScene();
+    int ticks = 0;
+    for (; f().CharPos >= 1 && ticks < 10000; ++ticks) f().Timer1_Timer();
+    const size_t shown = f().typedLayout.shownLength();
+    ASSERT_GT(shown, 0u);
+    ASSERT_LT(shown, story.size());
+    EXPECT_EQ(ticks, int(shown) + 1);  // typing ends where the window cuts the text
+    EXPECT_NE(story[shown - 1], u' ');
+    EXPECT_EQ(story[shown], u' ');  // at a word's end
+    const int lineHeight = font().lineHeight();
+    const int fits = kTextHeight / lineHeight;
+    const std::vector<platform::TextPlace>& places = f().typedLayout.of(f(), story, false);
+    EXPECT_EQ(places[shown - 1].line, fits - 1);
+    EXPECT_LE(places[shown - 1].x + width(story.substr(shown - 1, 1)), f().Label1.left());
+    const platform::Surface typed = window();
+    host().key(platform::KeyEscape);
+    EXPECT_EQ(f().Label5.caption(), story.substr(0, shown));
+    const platform::Surface whole = window();
+    EXPECT_EQ(typed.pixels(), whole.pixels());
+    for (const platform::Surface* s : {&typed, &whole})
+        for (int y = fits * lineHeight; y < kTextHeight; ++y)
+            for (int x = 0; x < kTextWidth; ++x) ASSERT_EQ(s->at(x, y), kPaper) << x << "," << y;
+}
+
 // Where a choice's caption is drawn: the red of its highlight, in the text window's client pixels.
 struct Ink {
     int left = kTextWidth, top = kTextHeight, right = 0, bottom = 0;

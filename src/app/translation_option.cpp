@@ -36,8 +36,14 @@ bool useTranslation(frmTextLoad& form, const Options& options, const std::string
         const std::string why = problems.empty() ? path + ": cannot be used" : problems.back();
         if (!problems.empty()) problems.pop_back();
         for (const std::string& problem : problems) platform::diagnostic(problem);
-        platform::diagnostic(why + "; the translation is not used, the game shows its original text");
-        return !options.translation || language;
+        // Mended: a file named for the translation that could not be used said the game showed its original
+        // text, and the game then did not start. A file the player picked for the locale is let go; one that
+        // was named stops the start, and the message says so.
+        const bool named = options.translation && !language;
+        platform::diagnostic(why + (named ? "; the game does not start without the translation it was given "
+                                            "(--translation none plays the original text)"
+                                          : "; the translation is not used, the game shows its original text"));
+        return !named;
     }
     for (const std::string& problem : problems) platform::diagnostic(problem);
     form.host().setTextLanguage(translation->language());

@@ -66,7 +66,7 @@ void startText(frmTextLoad& form) {
     if (shown.hasOriginal) shown.original = platform::toUtf8(form.SceneTable(form.Snum).Text);
     form.extras().shown(shown);
     if (form.mnuTxtSpeed.checked)
-        form.Label5.setCaption(form.recordText(form.Snum));
+        form.Label5.setCaption(std::u16string(windowText(form, form.recordText(form.Snum))));
     else
         form.CharPos = 1;
 }

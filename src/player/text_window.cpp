@@ -94,8 +94,42 @@ const std::vector<platform::TextPlace>& TypedLayout::of(frmTextLoad& form, const
         font_ = font;
         const auto measure = [&font](std::u16string_view part) { return font->textWidth(part); };
         places_ = platform::placeText(text, width, measure, platform::captionBreaking(form.Label5));
+        cutAtWholeLine(form, text, measure);
     }
     return places_;
+}
+
+// Mended: a text longer than the window showed the top of one more line at the window's bottom, and the
+// marker over the end of the last. Only whole lines are shown; the last ends at a word left of the marker.
+void TypedLayout::cutAtWholeLine(frmTextLoad& form, const std::u16string& text,
+                                 const std::function<int(std::u16string_view)>& measure) {
+    lines_ = 0;
+    for (const platform::TextPlace& p : places_) lines_ = std::max(lines_, p.line + 1);
+    shown_ = places_.size();
+    const int lineHeight = std::max(1, font_->lineHeight());
+    const int fits = std::max(1, form.Picture1.ScaleHeight() / lineHeight);
+    if (lines_ <= fits) return;
+    size_t keep = 0;
+    for (; keep < places_.size(); ++keep) {
+        const platform::TextPlace& p = places_[keep];
+        if (p.line < 0) continue;
+        if (p.line >= fits) break;
+        if (p.line == fits - 1 && p.x + measure(std::u16string_view(text).substr(keep, 1)) > form.Label1.left()) break;
+    }
+    // Back to the word's start, unless the line holds that word alone.
+    size_t wordStart = keep;
+    while (wordStart > 0 && text[wordStart - 1] != u' ' && places_[wordStart - 1].line == fits - 1) --wordStart;
+    if (keep < text.size() && text[keep] != u' ' && wordStart > 0 && places_[wordStart - 1].line == fits - 1)
+        keep = wordStart;
+    while (keep > 0 && text[keep - 1] == u' ') --keep;
+    shown_ = keep;
+    for (size_t k = keep; k < places_.size(); ++k) places_[k].line = -1;
+}
+
+std::u16string_view windowText(frmTextLoad& form, const std::u16string& text) {
+    if (platform::laidOutAsOriginal(form.host().textLanguage())) return text;
+    form.typedLayout.of(form, text, true);
+    return std::u16string_view(text).substr(0, form.typedLayout.shownLength());
 }
 
 int litChoice(const frmTextLoad& form) {
@@ -129,7 +163,10 @@ void frmTextLoad::Timer1_Timer() {
     if (CharPos != std::min(TypingPos, kCharPosCap)) TypingPos = CharPos;
 
     const std::u16string& text = recordText(int16_t(Snum - 1));
-    if (size_t(TypingPos) > text.size()) {
+    const bool spaced = !platform::laidOutAsOriginal(host_.textLanguage());
+    // A translation laid out by spaces is typed up to where the window cuts it.
+    const size_t length = spaced ? typedLayout.of(*this, text, TypingPos == 1), typedLayout.shownLength() : text.size();
+    if (size_t(TypingPos) > length) {
         CharPos = -1;
         TypingPos = 0;
         Picture1.CurrentX = 0;
@@ -137,7 +174,7 @@ void frmTextLoad::Timer1_Timer() {
         return;
     }
 
-    if (!platform::laidOutAsOriginal(host_.textLanguage())) {
+    if (spaced) {
         typeLaidOut(*this, text);
         TypingPos += 1;
         CharPos = int16_t(std::min(TypingPos, kCharPosCap));
@@ -177,7 +214,7 @@ void frmTextLoad::mnuTxtSpeed_Click() {
         Picture1.Cls();
         if (!offersChoices(SceneTable(Snum))) {
             Label5.setEnabled(true);
-            Label5.setCaption(recordText(int16_t(Snum - 1)));
+            Label5.setCaption(std::u16string(windowText(*this, recordText(int16_t(Snum - 1)))));
         }
     } else {
         // Instant text -> typed text, from the first character again.

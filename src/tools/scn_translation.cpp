@@ -104,7 +104,10 @@ public:
             form_.Timer1_Timer();
             if (form_.CharPos >= 1) lowest = std::max(lowest, window.CurrentY);
         }
-        return {int(lowest) / lineHeight_ + 1, window.ScaleHeight() / lineHeight_};
+        // A translation laid out by spaces is typed only as far as the window shows it; its layout has them all.
+        const int lines = platform::laidOutAsOriginal(host_.textLanguage()) ? int(lowest) / lineHeight_ + 1
+                                                                             : form_.typedLayout.lines();
+        return {lines, window.ScaleHeight() / lineHeight_};
     }
 
     // Whether the record's choices, fitted to their translated captions as the window fits them, reach below

@@ -204,6 +204,8 @@ sed -n 1p "$work/ja.txt" | grep -qxF "九月、まだ蝉が鳴く。" || fail "E
 "$BIN" --headless --mute --game "$work/game" --run "$work/short.run" --translation "$work/missing.po" 2> "$work/stderr"
 [ $? = 2 ] || fail "a missing --translation file did not stop the start"
 grep -q "missing.po" "$work/stderr" || fail "a missing --translation file: no message"
+grep -q "the game does not start" "$work/stderr" || fail "a missing --translation file: the message does not say the game stops"
+grep -q "shows its original text" "$work/stderr" && fail "a missing --translation file: the message says the game plays on"
 
 echo "$failures failed"
 [ "$failures" = 0 ]
