@@ -9,6 +9,7 @@
 
 #include "app/adapter_set.h"
 #include "platform/diagnostics.h"
+#include "tools/scn_new.h"
 #include "tools/scn_story.h"
 #include "tools/scn_tools.h"
 #include "tools/scn_translation.h"
@@ -26,6 +27,8 @@ const char* kUsage =
     "  flags FILE.SAV                 list the flags 10 ... 255 that are not 0\n"
     "  flags FILE.SAV set N on|off    change one flag (10 ... 255)\n"
     "  check GAME_DIR                 lint a game folder before release\n"
+    "  new DIR                        make DIR a new game to start from: a three-record script and a\n"
+    "                                 placeholder for every picture, music and sound the player names\n"
     "  endings GAME_DIR [--fresh] [--json]\n"
     "                                 every end marker the story can reach, with the fewest choices to it\n"
     "  graph GAME_DIR [-o FILE.dot|FILE.svg]\n"
@@ -125,6 +128,10 @@ int main(int argc, char** argv) {
     if (command == "check") {
         if (args.size() != 1) return usage("check takes one GAME_DIR");
         return scn::checkCommand(args[0]);
+    }
+    if (command == "new") {
+        if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return usage("new takes one DIR");
+        return scn::newCommand(args[0]);
     }
     if (command == "endings") {
         scn::EndingsOptions options;
