@@ -43,7 +43,7 @@ dpkg-deb -x "$deb" "$root" || { fail "the package does not unpack"; exit 1; }
 for path in usr/games/morvane usr/games/morvane-scn usr/share/games/morvane/demo/3RD.SCN \
     usr/share/applications/org.morvane.Morvane.desktop usr/share/metainfo/org.morvane.Morvane.metainfo.xml \
     usr/share/man/man6/morvane.6.gz usr/share/man/man1/morvane-scn.1.gz usr/share/doc/morvane/copyright \
-    usr/share/doc/morvane/morvane.conf.example; do
+    usr/share/doc/morvane/morvane.conf.example usr/share/doc/morvane/authoring.md; do
     [ -e "$root/$path" ] || fail "the package lacks /$path"
 done
 for size in 32 64 128 256; do
