@@ -28,11 +28,13 @@ constexpr int kFullWidth = 634, kFullHeight = 436;   // the opening and the staf
 constexpr int kSceneWidth = 400, kSceneHeight = 280; // a scene picture: the scene view in the game
 constexpr Pixel kWhite = rgb(255, 255, 255), kBlack = rgb(0, 0, 0);
 
-// The script: three records (a scene, a sprite, the end marker), each key explained where it is used.
+// The script: three records (a scene, a sprite, the end marker), each key explained where it is used, and
+// record 0, which the rounds after the first begin with, on the same scene.
 const char16_t* kScript =
     u"; A new Morvane game, made by morvane-scn new: docs/authoring.md explains every key.\r\n"
     u"; After a change: morvane-scn compile 3rd.scn -o 3RD.SCN, then morvane-scn check .\r\n"
-    u"; The first \"*\" line closes record 0; the story starts at record 1.\r\n"
+    u"; Record 0 is played only when a round starts again after the staff roll; the first starts at record 1.\r\n"
+    u"GRP: room\r\n"
     u"*\r\n"
     u"; Record 1: the scene picture room.quv (400 x 280), music 2 (bgm02.hmx) and a text.\r\n"
     u"GRP: room\r\n"
