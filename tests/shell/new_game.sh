@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# morvane-scn new: the folder it makes passes check without a word and plays headless from the opening through
+# morvane-scn new: the folder it makes passes check with no finding and plays headless from the opening through
 # its three records (the scene, the sprite over it where its silhouette is white, the text) to the staff roll
 # and the opening again; it refuses a folder that holds files. Needs MORVANE_BIN and MORVANE_SCN.
 set -u
