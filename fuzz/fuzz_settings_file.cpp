@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MemoryFile file(data, size);
     morvane::Options options;
     morvane::applySettingsFile(file.path(), options);
-    for (int volume : {options.musicVolume, options.soundVolume})
-        if (volume < -1 || volume > 100) std::abort();
-    if (options.scale < 0) std::abort();
+    for (const auto& volume : {options.musicVolume, options.soundVolume})
+        if (volume && (*volume < 0 || *volume > 100)) std::abort();
+    if (options.scale && (*options.scale < 0 || *options.scale > 16)) std::abort();
     return 0;
 }
