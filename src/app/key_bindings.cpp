@@ -5,7 +5,7 @@ namespace morvane {
 namespace {
 
 // The game's own keys (player/input_routing.cpp), the backlog's (extras/backlog.cpp), then the window's (the event
-// loop and the SDL host).
+// loop and the SDL host), then the game controller's.
 constexpr KeyBinding kKeys[] = {
     {"Click, Enter or Space", "go on to the next scene; end the title or the staff roll"},
     {"Esc", "whole text at once, or typed text again"},
@@ -20,6 +20,14 @@ constexpr KeyBinding kKeys[] = {
     {"F12 or Alt+S", "a screenshot (PNG) in the pictures folder's Morvane folder"},
     {"F10, Alt+letter", "open the menus (the letter underlined); arrows, Enter and Esc in them"},
     {"Alt+F4", "close the game, as the window's close button does"},
+    // A game controller's buttons as bound by default (pad-buttons binds them anew); the SDL host routes
+    // them to a dialog or the open menu first.
+    {"Pad A", "go on, as a click; take the lit choice; in a menu or a dialog, take the lit entry or button"},
+    {"Pad B", "whole text at once, or typed text again, as Esc; Cancel in a menu or a dialog"},
+    {"Pad D-pad or left stick", "light a choice while choices show (held, it repeats); move in a menu or a dialog"},
+    {"Pad Start", "the exit notice, whose buttons the D-pad lights and A takes"},
+    {"Pad Back", "the about box"},
+    {"Pad X", "open the menus, as F10 does"},
 };
 
 }  // namespace

@@ -77,6 +77,8 @@ int runWindow(const morvane::Options& options, const std::string& gameFolder, co
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);
     hostOptions.soundVolume = morvane::volumeOf(options.soundVolume);
     hostOptions.fullscreen = options.fullscreen.value_or(false);
+    hostOptions.padBindings = options.padButtons.value_or(platform::PadBindings());
+    hostOptions.padMappings = morvane::padMappingsPath();
     hostOptions.onViewChanged = [path = morvane::statePath()](bool fullscreen, int scale, bool scaleChanged) {
         morvane::rememberWindowState(path, fullscreen, scale, scaleChanged);
     };

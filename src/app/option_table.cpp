@@ -104,6 +104,14 @@ bool setFlags(Options& o, std::string_view list) {
     return true;
 }
 
+// ACTION=BUTTON,...: changes of the default bindings; they add up over several --pad-buttons.
+bool setPadButtons(Options& o, std::string_view list) {
+    platform::PadBindings bindings = o.padButtons.value_or(platform::PadBindings());
+    if (!bindings.apply(list)) return false;
+    o.padButtons = bindings;
+    return true;
+}
+
 void commandLineOnly(Options&, const Options&) {}
 
 constexpr bool kFile = true, kCommandLine = false;
@@ -168,6 +176,13 @@ constexpr OptionRow kOptions[] = {
      "the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\napart, as on the game's "
      "home system (default 15.625); exact: at the game's own\nintervals (the default with --headless)",
      setTimerClock, fill<&Options::timerClockMicros>},
+    {"pad-buttons", "", kFile, "ACTION=BUTTON,...",
+     "ACTION=BUTTON pairs separated by commas (actions go, text-mode, up, down, left, right, exit, about, "
+     "menu; buttons a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, rightshoulder, dpup, "
+     "dpdown, dpleft, dpright, or none)",
+     "bind the game controller's buttons anew: each action named takes the button named\n(default go=a, "
+     "text-mode=b, up=dpup, down=dpdown, left=dpleft, right=dpright,\nexit=start, about=back, menu=x)",
+     setPadButtons, fill<&Options::padButtons>},
     {"help", "", kCommandLine, "", "true or false", "this text", setSwitch<&Options::help>, commandLineOnly},
     {"version", "", kCommandLine, "", "true or false", "the program's version", setSwitch<&Options::version>,
      commandLineOnly},

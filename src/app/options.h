@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/gamepad.h"
+
 namespace morvane {
 
 struct Options {
@@ -38,6 +40,7 @@ struct Options {
     // The length of the clock tick the timers fire on, in microseconds; 0 for exact intervals; unset for the
     // host's own (the original system's 15.625 ms in the window, exact when headless).
     std::optional<int> timerClockMicros;
+    std::optional<platform::PadBindings> padButtons;  // the defaults changed by --pad-buttons lists
     std::optional<bool> help;
     std::optional<bool> version;
 

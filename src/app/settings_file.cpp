@@ -104,6 +104,11 @@ std::string settingsPath(std::string* note) {
     return config + "/morvane/morvane.conf";
 }
 
+std::string padMappingsPath() {
+    const std::string config = platform::xdgConfigHome(nullptr);
+    return config.empty() ? std::string() : config + "/morvane/gamecontrollerdb.txt";
+}
+
 void applySettingsFile(const std::string& path, Options& options) {
     struct stat st {};
     if (path.empty() || (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return;

@@ -11,6 +11,8 @@ namespace morvane {
 
 // Where the file is, or empty (and why in *note) when no configuration folder is known.
 std::string settingsPath(std::string* note);
+// The game controller mappings beside it (gamecontrollerdb.txt), or empty.
+std::string padMappingsPath();
 
 // Reads the file at path into the options the command line left unset; of two lines with the same key the
 // later counts. A missing file is no fault; any other trouble (a folder, unreadable, not UTF-8, a bad or

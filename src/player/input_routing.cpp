@@ -1,6 +1,7 @@
 // Clicks, Enter and Space all end in Form_Click, which decides from the phase whether the gesture steps
 // the scene, ends the title or the staff roll, or does nothing. Esc switches the text mode. While choices
 // show, the digits 1 to 3 choose and Up and Down light one for Enter to take: keys that did nothing there.
+// A game controller's buttons stand for those keys and for two menu commands.
 
 #include "platform/window/event_loop.h"
 #include "platform/window/host.h"
@@ -63,6 +64,27 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
         break;
     }
     KeyBusy = 0;
+}
+
+// A game controller's buttons, as bound: the keys they stand for (A Enter, B Esc, the D-pad and the stick Up
+// and Down), and the menu's commands for Start (the exit notice) and Back (the about box).
+void frmTextLoad::Form_Pad(platform::PadAction action) {
+    switch (action) {
+    case platform::PadAction::Go:
+    case platform::PadAction::TextMode:
+    case platform::PadAction::Up:
+    case platform::PadAction::Down:
+        Form_KeyDown(int16_t(platform::padKey(action)), 0);
+        break;
+    case platform::PadAction::Exit:
+        mnuExit_Click();
+        break;
+    case platform::PadAction::About:
+        mnuVer_Click();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmTextLoad::moveChoiceLight(int step) {

@@ -147,6 +147,7 @@ void frmTextLoad::connectHandlers() {
     Form.onClick = [this] { Form_Click(); };
     Form.onMouseMove = [this] { Form_MouseMove(); };
     Form.onKeyDown = [this](int key, int shift) { Form_KeyDown(int16_t(key), int16_t(shift)); };
+    Form.onPad = [this](platform::PadAction action) { Form_Pad(action); };
     Form.onUnload = [this](int& cancel) {
         int16_t c = int16_t(cancel);
         Form_Unload(c);

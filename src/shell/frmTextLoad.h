@@ -190,6 +190,7 @@ public:
     // ---- Input routing (player/input_routing.cpp) ----
     void Form_Click();
     void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_Pad(platform::PadAction action);
     void MainPicture_Click();
     void Picture1_Click();
     void Label5_Click();

@@ -15,6 +15,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/window/menu_bar.h"
 #include "platform/window/message_box.h"
+#include "backends/sdl/sdl_gamepad.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/window/widgets.h"
 #include "backends/sdl/x11_connection.h"
@@ -98,6 +99,9 @@ constexpr uint64_t kPumpIntervalMs = 8;
 // thread or a signal wakes the wait, and at least this often for anything else SDL may queue itself. Each
 // look costs about 0.1 ms, so looking every 50 ms was most of the idle cost of a muted game.
 constexpr uint64_t kSafetyPumpMs = 1000;
+// A pad's events come only when SDL is asked for events (its devices are not the X connection): while one is
+// plugged in, SDL is asked at least this often.
+constexpr uint64_t kPadPollMs = 16;
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP (the terminal that started us was closed) asks the
 // same and is turned into the same here. The handler only notes it; the next pump acts on it.
@@ -110,6 +114,24 @@ constexpr const char* kDisplayLost = "the connection to the display was lost";
 // How long a window manager may take to say how wide its frame is.
 constexpr int kFrameAnswerMs = 500;
 
+// The first push button has the focus, as in a dialog whose only focusable control it is: clicks it. False
+// when the form has none.
+bool pushFocusedButton(Form& form) {
+    for (Control* c : form.children())
+        if (auto* b = dynamic_cast<CommandButton*>(c); b && b->visible() && b->enabled()) {
+            if (b->onClick) b->onClick();
+            return true;
+        }
+    return false;
+}
+
+int countButtons(const Form& form) {
+    int n = 0;
+    for (const Control* c : form.children())
+        if (auto* b = dynamic_cast<const CommandButton*>(c); b && b->visible() && b->enabled()) ++n;
+    return n;
+}
+
 InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
     InputEvent e{kind};
     e.x = x;
@@ -121,7 +143,7 @@ InputEvent inputAt(InputEvent::Kind kind, int x, int y, Form* form = nullptr) {
 }  // namespace
 
 struct SdlHost::Impl {
-    explicit Impl(SdlHost& h, const SdlHostOptions& o) : host(h), options(o) {}
+    explicit Impl(SdlHost& h, const SdlHostOptions& o) : host(h), options(o), pads(o.padBindings) {}
 
     SdlHost& host;
     SdlHostOptions options;
@@ -160,6 +182,12 @@ struct SdlHost::Impl {
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* choice = nullptr;
     Cursor cursor = Cursor::Arrow;
+
+    sdl::Pads pads;
+    std::unique_ptr<sdl::VirtualPadFeed> padFeed;
+    // While the pad is used the pointer is hidden; it comes back when the mouse moves from where it was.
+    bool pointerHidden = false;
+    int hiddenAtX = 0, hiddenAtY = 0;
 
     // Second windows shown modally, innermost last.
     struct Modal {
@@ -206,6 +234,9 @@ struct SdlHost::Impl {
     }
 
     void handle(const SDL_Event& ev);
+    void padAction(PadAction action);
+    void hidePointer();
+    void showPointerIfMoved();
     void endRequested();
     void handleMain(const SDL_Event& ev);
     void handleModal(Modal& m, const SDL_Event& ev);
@@ -278,6 +309,64 @@ struct SdlHost::Impl {
     }
 };
 
+// A pad's action goes where a key would: the message box, the innermost modal window, the open menu, or
+// the game. B is Cancel in every dialog; X opens the menu bar as F10 does.
+void SdlHost::Impl::padAction(PadAction action) {
+    hidePointer();
+    const int vk = padKey(action);
+    if (box) {
+        if (const int answer = box->view.key(vk); answer > 0) box->answer = answer;
+        return;
+    }
+    if (!modals.empty()) {
+        Modal& m = *modals.back();
+        if (action == PadAction::Go) {
+            pushFocusedButton(*m.form);
+        } else if (action == PadAction::TextMode) {
+            // Cancel: the close box's, or the only button of a window that has nothing else (the about box's OK).
+            if (m.form->controlBox) {
+                InputEvent e{InputEvent::Kind::Close};
+                e.form = m.form;
+                host.loop().post(e);
+            } else if (countButtons(*m.form) == 1) {
+                pushFocusedButton(*m.form);
+            }
+        }
+        return;
+    }
+    if (menu && (menu->isOpen() || action == PadAction::Menu)) {
+        MenuItem* chosen = nullptr;
+        menu->key(vk, false, chosen);
+        if (chosen) {
+            InputEvent e{InputEvent::Kind::Menu};
+            e.item = chosen;
+            host.loop().post(e);
+        }
+        return;
+    }
+    if (action == PadAction::Menu) return;
+    InputEvent e{InputEvent::Kind::Pad};
+    e.pad = action;
+    host.loop().post(e);
+}
+
+void SdlHost::Impl::hidePointer() {
+    if (pointerHidden) return;
+    pointerHidden = true;
+    SDL_GetGlobalMouseState(&hiddenAtX, &hiddenAtY);
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+// A window that appears under a still pointer reports a motion too; only a pointer moved brings it back.
+void SdlHost::Impl::showPointerIfMoved() {
+    if (!pointerHidden) return;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (x == hiddenAtX && y == hiddenAtY) return;
+    pointerHidden = false;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
 // The system asks us to end (a signal): a message box on screen gives up first.
 void SdlHost::Impl::endRequested() {
     if (box) box->answer = 0;
@@ -285,6 +374,11 @@ void SdlHost::Impl::endRequested() {
 }
 
 void SdlHost::Impl::handle(const SDL_Event& ev) {
+    std::vector<PadAction> actions;
+    if (pads.handle(ev, host.nowMs(), actions)) {
+        for (PadAction a : actions) padAction(a);
+        return;
+    }
     uint32_t id = 0;
     switch (ev.type) {
     case SDL_QUIT:
@@ -293,7 +387,10 @@ void SdlHost::Impl::handle(const SDL_Event& ev) {
         endRequested();
         return;
     case SDL_WINDOWEVENT: id = ev.window.windowID; break;
-    case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
+    case SDL_MOUSEMOTION:
+        id = ev.motion.windowID;
+        showPointerIfMoved();
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
     case SDL_KEYDOWN: id = ev.key.windowID; break;
@@ -473,14 +570,7 @@ void SdlHost::Impl::handleModal(Modal& m, const SDL_Event& ev) {
         if (box) return;
         const SDL_Keysym& ks = ev.key.keysym;
         int vk = virtualKey(ks.sym);
-        if ((vk == KeyReturn || vk == KeySpace) && !ev.key.repeat) {
-            // The first push button has the focus, as in a dialog whose only focusable control it is.
-            for (Control* c : m.form->children())
-                if (auto* b = dynamic_cast<CommandButton*>(c); b && b->visible() && b->enabled()) {
-                    if (b->onClick) b->onClick();
-                    return;
-                }
-        }
+        if ((vk == KeyReturn || vk == KeySpace) && !ev.key.repeat && pushFocusedButton(*m.form)) return;
         InputEvent e{InputEvent::Kind::KeyDown};
         e.key = vk;
         e.shift = shiftState(ks.mod);
@@ -686,6 +776,8 @@ SdlHost::~SdlHost() {
     loop_.setWakeUp(nullptr);
     for (int fd : {impl_->wakeRead, impl_->wakeWrite})
         if (fd >= 0) close(fd);
+    impl_->padFeed.reset();
+    impl_->pads.stop();
     impl_->modals.clear();
     impl_->window.reset();
     if (impl_->choice) SDL_FreeCursor(impl_->choice);
@@ -755,6 +847,12 @@ bool SdlHost::open(Form& mainForm) {
     d.choice = makeCursor(mainForm.choiceCursor ? *mainForm.choiceCursor : defaultChoiceCursor());
     if (d.arrow) SDL_SetCursor(d.arrow);
     d.audio->startLoading();
+    // After the first frame: opening the game controllers enumerates the input devices.
+    d.pads.start(d.options.padMappings);
+    d.padFeed = sdl::VirtualPadFeed::fromEnvironment([fd = d.wakeWrite] {
+        const char byte = 1;
+        if (fd >= 0) (void)!write(fd, &byte, 1);
+    });
     return true;
 }
 
@@ -788,7 +886,8 @@ void SdlHost::pump() {
     if (impl_->xfd >= 0) {
         // Asking SDL for events reads the X connection and polls its other sources; with the game's 5 ms
         // timers that is most of the idle cost. So it is asked only when the connection has data.
-        const bool stale = now < impl_->lastPump || now - impl_->lastPump >= kSafetyPumpMs;
+        const uint64_t safety = impl_->pads.anyOpen() ? kPadPollMs : kSafetyPumpMs;
+        const bool stale = now < impl_->lastPump || now - impl_->lastPump >= safety;
         if (!impl_->pumpSoon && !stale) {
             if (!sdl::waitReadable(impl_->xfd, 0)) return;
             // Only the server's word that it took a pushed picture: nothing for SDL.
@@ -799,8 +898,10 @@ void SdlHost::pump() {
     }
     impl_->pumpSoon = false;
     impl_->lastPump = now;
+    if (impl_->padFeed) impl_->padFeed->apply();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) impl_->handle(ev);
+    if (const PadAction repeated = impl_->pads.repeat(nowMs()); repeated != PadAction::None) impl_->padAction(repeated);
 }
 
 void SdlHost::present() { impl_->present(); }
@@ -826,7 +927,12 @@ void SdlHost::waitForWork() {
 
 void SdlHost::Impl::waitUntil(uint64_t due) {
     const uint64_t now = host.nowMs();
-    if (due != std::numeric_limits<uint64_t>::max() && due <= now) return;
+    // A plugged-in pad is looked at often, and a held direction repeats on time.
+    if (pads.anyOpen()) due = std::min({due, pads.nextRepeat(), now + kPadPollMs});
+    if (due != std::numeric_limits<uint64_t>::max() && due <= now) {
+        if (pads.anyOpen()) pumpSoon = true;
+        return;
+    }
     // Wake for the next timer, or for input; at least once a second in any case.
     const uint64_t wait = due == std::numeric_limits<uint64_t>::max() ? 1000 : std::min<uint64_t>(due - now, 1000);
     // A short wait sleeps: waking SDL's event wait costs many reads of the X connection, and with the

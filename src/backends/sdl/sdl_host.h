@@ -1,11 +1,13 @@
 #pragma once
 // The real window: SDL video in software through the window surface, the menu bar drawn by us, whole-pixel
-// scaling and a fullscreen toggle, our own message box and modal second windows, a real audio device.
+// scaling and a fullscreen toggle, our own message box and modal second windows, a real audio device, and
+// game controllers that drive the game, its menus and its dialogs.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/window/gamepad.h"
 #include "platform/window/host.h"
 
 namespace platform {
@@ -21,6 +23,8 @@ struct SdlHostOptions {
     // with the state after it, so that it can be kept for the next run.
     std::function<void(bool fullscreen, int scale, bool scaleChanged)> onViewChanged;
     std::string musicFolder; // where the game's pieces lie (AudioOptions::musicFolder)
+    PadBindings padBindings;
+    std::string padMappings;  // a gamecontrollerdb.txt to add to SDL's own mappings; empty: none
 };
 
 class SdlHost : public Host {

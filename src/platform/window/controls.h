@@ -13,6 +13,7 @@
 #include "platform/picture/picture.h"
 #include "platform/surface/surface.h"
 #include "platform/text/text_layout.h"
+#include "platform/window/gamepad.h"
 
 namespace platform {
 
@@ -358,6 +359,8 @@ public:
 
     std::function<void()> onLoad;
     std::function<void(int keyCode, int shift)> onKeyDown;
+    // A game controller's button, as bound.
+    std::function<void(PadAction action)> onPad;
     std::function<void(int& cancel)> onUnload;
 
 private:

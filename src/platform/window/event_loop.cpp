@@ -135,6 +135,9 @@ void EventLoop::dispatch(const InputEvent& e) {
         }
         if (target->keyPreview && target->onKeyDown) target->onKeyDown(e.key, e.shift);
         break;
+    case InputEvent::Kind::Pad:
+        if (target->onPad) target->onPad(e.pad);
+        break;
     case InputEvent::Kind::Close:
         if (target == main_) {
             int cancel = 0;

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "platform/window/controls.h"
+#include "platform/window/gamepad.h"
 #include "platform/window/key_codes.h"
 
 namespace platform {
 
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Close, Menu, Terminate, Wheel } kind;
+    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Pad, Close, Menu, Terminate, Wheel } kind;
     int x = 0, y = 0;    // client pixels
     int key = 0;         // KeyDown
     int wheel = 0;       // Wheel: notches turned, away from the player (up) positive
     int shift = 0;
     // The second press of a double-click: the toolkit raises DblClick for it, not a second Click.
     bool doubleClick = false;
+    PadAction pad = PadAction::None;  // Pad: a game controller's button, as bound
     MenuItem* item = nullptr;  // Menu
     Form* form = nullptr;      // the window it belongs to (nullptr: the main form)
 };
