@@ -16,7 +16,7 @@ work=$(mktemp -d)
 game_pid= xvfb_pid=
 trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY SDL_GAMECONTROLLERCONFIG
-. "$(dirname "$0")/private_xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_private_xvfb "$work" || fail "no Xvfb"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/morvane"
