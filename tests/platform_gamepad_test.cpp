@@ -19,6 +19,7 @@ TEST(PadBindings, TheDefaultsAndTheirNames) {
     EXPECT_EQ(b.action(PadButton::Start), PadAction::Exit);
     EXPECT_EQ(b.action(PadButton::Back), PadAction::About);
     EXPECT_EQ(b.action(PadButton::X), PadAction::Menu);
+    EXPECT_EQ(b.action(PadButton::LeftShoulder), PadAction::Backlog);
     EXPECT_EQ(b.action(PadButton::DpadDown), PadAction::Down);
     EXPECT_EQ(b.action(PadButton::Y), PadAction::None);
     EXPECT_EQ(b.describe(), "");
@@ -27,6 +28,7 @@ TEST(PadBindings, TheDefaultsAndTheirNames) {
     EXPECT_EQ(padKey(PadAction::Go), KeyReturn);
     EXPECT_EQ(padKey(PadAction::TextMode), KeyEscape);
     EXPECT_EQ(padKey(PadAction::Menu), KeyF10);
+    EXPECT_EQ(padKey(PadAction::Backlog), KeyPageUp);
     EXPECT_EQ(padKey(PadAction::Exit), 0);
 }
 

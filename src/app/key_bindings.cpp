@@ -28,6 +28,7 @@ constexpr KeyBinding kKeys[] = {
     {"Pad Start", "the exit notice, whose buttons the D-pad lights and A takes"},
     {"Pad Back", "the about box"},
     {"Pad X", "open the menus, as F10 does"},
+    {"Pad left shoulder", "the backlog, as Page Up; B closes it, the D-pad scrolls it"},
 };
 
 }  // namespace

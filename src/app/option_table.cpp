@@ -178,10 +178,10 @@ constexpr OptionRow kOptions[] = {
      setTimerClock, fill<&Options::timerClockMicros>},
     {"pad-buttons", "", kFile, "ACTION=BUTTON,...",
      "ACTION=BUTTON pairs separated by commas (actions go, text-mode, up, down, left, right, exit, about, "
-     "menu; buttons a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, rightshoulder, dpup, "
+     "menu, backlog; buttons a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, rightshoulder, dpup, "
      "dpdown, dpleft, dpright, or none)",
      "bind the game controller's buttons anew: each action named takes the button named\n(default go=a, "
-     "text-mode=b, up=dpup, down=dpdown, left=dpleft, right=dpright,\nexit=start, about=back, menu=x)",
+     "text-mode=b, up=dpup, down=dpdown, left=dpleft, right=dpright,\nexit=start, about=back, menu=x, backlog=leftshoulder)",
      setPadButtons, fill<&Options::padButtons>},
     {"help", "", kCommandLine, "", "true or false", "this text", setSwitch<&Options::help>, commandLineOnly},
     {"version", "", kCommandLine, "", "true or false", "the program's version", setSwitch<&Options::version>,

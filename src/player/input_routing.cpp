@@ -66,16 +66,11 @@ void frmTextLoad::Form_KeyDown(int16_t KeyCode, int16_t /*Shift*/) {
     KeyBusy = 0;
 }
 
-// A game controller's buttons, as bound: the keys they stand for (A Enter, B Esc, the D-pad and the stick Up
-// and Down), and the menu's commands for Start (the exit notice) and Back (the about box).
+// A game controller's buttons that stand for no key (the others come as their keys: A Enter, B Esc, the
+// D-pad and the stick Up and Down, the left shoulder Page Up): the menu's commands for Start (the exit
+// notice) and Back (the about box).
 void frmTextLoad::Form_Pad(platform::PadAction action) {
     switch (action) {
-    case platform::PadAction::Go:
-    case platform::PadAction::TextMode:
-    case platform::PadAction::Up:
-    case platform::PadAction::Down:
-        Form_KeyDown(int16_t(platform::padKey(action)), 0);
-        break;
     case platform::PadAction::Exit:
         mnuExit_Click();
         break;

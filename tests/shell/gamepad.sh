@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A game controller under Xvfb, through SDL's virtual joystick (MORVANE_TEST_GAMEPAD, a FIFO of button
 # presses): the pad alone plays the demo from the title to its first choices, lights the second with the
-# D-pad and the stick and takes it, opens and closes the about box and the menus, is unplugged and plugged
+# D-pad and the stick and takes it, opens and closes the about box, the menus and the backlog, is unplugged and plugged
 # in again in the middle of a typed line, and ends the game through the exit notice, the flags saved. Then a
 # gamecontrollerdb.txt in the configuration folder, and SDL_GAMECONTROLLERCONFIG, add to SDL's mappings, and an
 # overlong line of the file is left out and said. The text hook tells what the game shows.
@@ -108,6 +108,20 @@ import -window "$window" "$work/menu_again.png"
 d=$(convert "$work/menu_closed.png" "$work/menu_again.png" -crop 200x80+0+19 +repage -compose difference -composite \
     -colorspace gray -format '%[fx:mean]' info:)
 above "$d" 0.02 && fail "B did not close the menu (difference $d)"
+
+# The backlog from the left shoulder, over the scene view and the text window; B closes it.
+pad press leftshoulder
+sleep 0.7
+import -window "$window" "$work/backlog.png"
+d=$(convert "$work/menu_again.png" "$work/backlog.png" -crop 560x400+20+40 +repage -compose difference -composite \
+    -colorspace gray -format '%[fx:mean]' info:)
+above "$d" 0.02 || fail "the left shoulder opened no backlog (difference $d)"
+pad press b
+sleep 0.7
+import -window "$window" "$work/backlog_closed.png"
+d=$(convert "$work/menu_again.png" "$work/backlog_closed.png" -crop 560x400+20+40 +repage -compose difference -composite \
+    -colorspace gray -format '%[fx:mean]' info:)
+above "$d" 0.02 && fail "B did not close the backlog (difference $d)"
 
 # ---- Unplugged in the middle of a typed line, plugged in again: the pad goes on ----
 before=$(lines)

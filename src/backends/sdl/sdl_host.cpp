@@ -310,7 +310,7 @@ struct SdlHost::Impl {
 };
 
 // A pad's action goes where a key would: the message box, the innermost modal window, the open menu, or
-// the game. B is Cancel in every dialog; X opens the menu bar as F10 does.
+// the game, the backlog over it first. B is Cancel in every dialog; X opens the menu bar as F10 does.
 void SdlHost::Impl::padAction(PadAction action) {
     hidePointer();
     const int vk = padKey(action);
@@ -345,7 +345,9 @@ void SdlHost::Impl::padAction(PadAction action) {
         return;
     }
     if (action == PadAction::Menu) return;
-    InputEvent e{InputEvent::Kind::Pad};
+    // As the key it stands for, so that what is over the game (the backlog) takes it first.
+    InputEvent e{vk ? InputEvent::Kind::KeyDown : InputEvent::Kind::Pad};
+    e.key = vk;
     e.pad = action;
     host.loop().post(e);
 }

@@ -18,8 +18,8 @@ constexpr std::string_view kButtonNames[] = {"a",        "b",          "x",     
 static_assert(std::size(kButtonNames) == size_t(PadButton::Count));
 
 constexpr std::string_view kActionNames[] = {"none", "go",   "text-mode", "up",   "down",
-                                             "left", "right", "exit",     "about", "menu"};
-static_assert(std::size(kActionNames) == size_t(PadAction::Menu) + 1);
+                                             "left", "right", "exit",     "about", "menu", "backlog"};
+static_assert(std::size(kActionNames) == size_t(PadAction::Backlog) + 1);
 
 bool isDirection(PadAction a) {
     return a == PadAction::Up || a == PadAction::Down || a == PadAction::Left || a == PadAction::Right;
@@ -59,6 +59,7 @@ PadBindings::PadBindings() {
     actions_[size_t(PadButton::Start)] = PadAction::Exit;
     actions_[size_t(PadButton::Back)] = PadAction::About;
     actions_[size_t(PadButton::X)] = PadAction::Menu;
+    actions_[size_t(PadButton::LeftShoulder)] = PadAction::Backlog;
 }
 
 std::vector<PadButton> PadBindings::buttons(PadAction a) const {
@@ -114,6 +115,7 @@ int padKey(PadAction a) {
     case PadAction::Left: return KeyLeft;
     case PadAction::Right: return KeyRight;
     case PadAction::Menu: return KeyF10;
+    case PadAction::Backlog: return KeyPageUp;
     default: return 0;
     }
 }

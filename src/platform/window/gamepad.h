@@ -26,6 +26,7 @@ enum class PadAction : int {
     Exit,      // the exit notice, as the menu's exit command
     About,     // the about box
     Menu,      // the menu bar, as F10
+    Backlog,   // the backlog, as Page Up
 };
 
 // "a", "dpup", ...: SDL's names, as mapping strings spell them. nullopt for a name that is none of them.
@@ -37,7 +38,7 @@ std::string_view padActionName(PadAction a);
 class PadBindings {
 public:
     // A on go, B on text-mode, the D-pad on the four directions, Start on exit, Back on about, X on the menu
-    // bar.
+    // bar, the left shoulder on the backlog.
     PadBindings();
     PadAction action(PadButton b) const { return actions_[size_t(b)]; }
     // The buttons bound to an action, in button order.
