@@ -9,6 +9,7 @@
 
 #include "memory_file.h"
 
+#include "app/adapter_set.h"
 #include "extras/translation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const MemoryFile file(data, size);
     std::vector<std::string> problems;
-    const auto translation = extras::loadTranslation(file.path(), problems);
+    const auto translation = extras::loadTranslation(file.path(), problems, morvane::catalogueReaders());
     if (!translation) {
         if (problems.empty()) std::abort();  // a refusal always says why
         return 0;

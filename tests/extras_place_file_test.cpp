@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "backends/adapters.h"
 #include "extras/place_file.h"
 #include "test_support.h"
 
@@ -37,24 +38,24 @@ TEST(PlaceFile, ReadsBackWhatItWrites) {
     std::string error;
     ASSERT_TRUE(extras::writePlace(path, aPlace(), &error)) << error;
     std::string why;
-    const auto read = extras::readPlace(path, &why);
+    const auto read = extras::readPlace(path, platform::parseIni, &why);
     ASSERT_TRUE(read) << why;
     EXPECT_EQ(*read, aPlace());
     // Before the first label, and with nothing on the view.
     Place bare;
     bare.offset = bare.record = 7;
     ASSERT_TRUE(extras::writePlace(path, bare, &error)) << error;
-    EXPECT_EQ(extras::readPlace(path, &why), bare);
+    EXPECT_EQ(extras::readPlace(path, platform::parseIni, &why), bare);
     // Gone once the story is over; forgetting none is no failure.
     // A name the file cannot hold is not written, and the place before stays.
     Place overlong = aPlace();
     overlong.picture = std::string(extras::kPlaceNameBytes + 1, 'A');
     EXPECT_FALSE(extras::writePlace(path, overlong, &error));
-    EXPECT_EQ(extras::readPlace(path, &why), bare);
+    EXPECT_EQ(extras::readPlace(path, platform::parseIni, &why), bare);
     EXPECT_TRUE(extras::forgetPlace(path, &error));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(extras::forgetPlace(path, &error));
-    EXPECT_FALSE(extras::readPlace(path, &why));
+    EXPECT_FALSE(extras::readPlace(path, platform::parseIni, &why));
     EXPECT_NE(why.find("does not exist"), std::string::npos) << why;
 }
 
@@ -98,7 +99,7 @@ TEST(PlaceFile, RefusesWhatIsNotASoundPlace) {
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_FALSE(extras::parsePlace(c.text, &why)) << c.name;
+        EXPECT_FALSE(extras::parsePlace(c.text, platform::parseIni, &why)) << c.name;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
 }
@@ -108,6 +109,6 @@ TEST(PlaceFile, IsReadBounded) {
     const std::string path = dir.file("place.ini");
     std::ofstream(path) << extras::placeText(aPlace()) << std::string(extras::kPlaceFileCap.bytes, '#');
     std::string why;
-    EXPECT_FALSE(extras::readPlace(path, &why));
+    EXPECT_FALSE(extras::readPlace(path, platform::parseIni, &why));
     EXPECT_NE(why.find("may have at most"), std::string::npos) << why;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "app/adapter_set.h"
 #include "extras/translation.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(TranslationPo, ASyntaxErrorIsNamedByFileAndLineAndTheEntriesAroundItAreKept
                                                     "#, fuzzy\nmsgid \"三\"\nmsgstr \"Three\"\n\n"
                                                     "msgid \"四\"\nmsgstr \"Four\"\n");
     std::vector<std::string> problems;
-    const auto t = extras::loadTranslation(file, problems);
+    const auto t = extras::loadTranslation(file, problems, morvane::catalogueReaders());
     ASSERT_TRUE(t);
     ASSERT_FALSE(problems.empty());
     // Line 12, where msgfmt names it too: the string ran to the end of line 11.
@@ -103,14 +104,14 @@ TEST(TranslationPo, ALegacyCharsetIsConvertedAndAnUnknownOneRefused) {
     };
     std::vector<std::string> problems;
     // "café" and "déjà" in ISO-8859-1: é is 0xE9, à 0xE0.
-    const auto latin = extras::loadTranslation(dir.write("fr.po", po("ISO-8859-1", "d\xe9j\xe0")), problems);
+    const auto latin = extras::loadTranslation(dir.write("fr.po", po("ISO-8859-1", "d\xe9j\xe0")), problems, morvane::catalogueReaders());
     ASSERT_TRUE(latin);
     ASSERT_EQ(latin->entries().size(), 1u);
     EXPECT_EQ(latin->entries()[0].msgstr, "déjà");
     EXPECT_EQ(latin->language(), "fr");  // no Language field: the file's name
 
     problems.clear();
-    EXPECT_FALSE(extras::loadTranslation(dir.write("xx.po", po("NO-SUCH-CHARSET", "x")), problems));
+    EXPECT_FALSE(extras::loadTranslation(dir.write("xx.po", po("NO-SUCH-CHARSET", "x")), problems, morvane::catalogueReaders()));
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.back().find("NO-SUCH-CHARSET cannot be converted to UTF-8"), std::string::npos)
         << problems.back();

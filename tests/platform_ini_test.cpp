@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/ini.h"
+#include "backends/adapters.h"
 
 namespace {
 

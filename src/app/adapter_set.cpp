@@ -22,6 +22,13 @@ platform::AudioServices audioServices() {
     return services;
 }
 
+extras::CatalogueReaders catalogueReaders() {
+    extras::CatalogueReaders readers;
+    readers.readPo = extras::readPoFile;
+    readers.toUtf8 = extras::convertToUtf8;
+    return readers;
+}
+
 platform::ToolkitServices toolkitServices(std::shared_ptr<platform::PictureCache> pictures) {
     platform::ToolkitServices services;
     services.fonts = &platform::systemFonts();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "extras/translation.h"
 #include "platform/window/services.h"
 
 namespace morvane {
@@ -12,6 +13,8 @@ namespace morvane {
 // Installs the CP932 codec over iconv for the process (text_codec.h says why it is installed, not handed).
 void installCharsetCodec();
 platform::PictureDecoders pictureDecoders();
+// PO files through libgettextpo, other charsets through iconv.
+extras::CatalogueReaders catalogueReaders();
 // Starts reading the installed fonts' configuration in the background.
 void warmUpFonts();
 // FluidSynth for the music, SDL's wave reader for the effects; the SDL audio device for the Device output,

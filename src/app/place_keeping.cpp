@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "backends/adapters.h"
 #include "extras/place_file.h"
 #include "platform/diagnostics.h"
 #include "platform/text/text_codec.h"
@@ -125,7 +126,7 @@ bool continueFromPlace(frmTextLoad& form, PlaceKeeper& keeper, const std::string
         return false;
     }
     std::string why;
-    const std::optional<extras::Place> place = extras::readPlace(path, &why);
+    const std::optional<extras::Place> place = extras::readPlace(path, platform::parseIni, &why);
     if (!place) {
         platform::diagnostic("--continue: no place to continue from: " + why + opening);
         return false;

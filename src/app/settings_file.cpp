@@ -10,7 +10,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
-#include "platform/files/ini.h"
+#include "backends/adapters.h"
 #include "platform/text/text_codec.h"
 #include "platform/files/xdg.h"
 

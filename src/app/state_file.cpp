@@ -5,7 +5,7 @@
 #include "app/settings_file.h"
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
-#include "platform/files/ini.h"
+#include "backends/adapters.h"
 #include "platform/files/xdg.h"
 
 namespace morvane {

@@ -1,5 +1,7 @@
 #include "app/translation_option.h"
 
+#include "app/adapter_set.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -30,7 +32,7 @@ bool useTranslation(frmTextLoad& form, const Options& options, const std::string
         if (path.empty()) return true;
     }
     std::vector<std::string> problems;
-    auto translation = extras::loadTranslation(path, problems);
+    auto translation = extras::loadTranslation(path, problems, catalogueReaders());
     if (!translation) {
         // The last problem is why; it and what happens instead make one line.
         const std::string why = problems.empty() ? path + ": cannot be used" : problems.back();

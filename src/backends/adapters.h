@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/audio/audio_sink.h"
+#include "platform/files/ini.h"
 #include "platform/audio/synthesizer.h"
 #include "platform/audio/wave_data.h"
 #include "platform/picture/picture_codecs.h"
@@ -17,6 +18,7 @@
 #include "platform/text/text_codec.h"
 #include "platform/net/websocket_server.h"
 #include "platform/window/folder_chooser.h"
+#include "extras/translation.h"
 
 namespace platform {
 
@@ -53,6 +55,9 @@ FolderChoice askForFolder(const std::string& title, const std::string& parentWin
 // once on standard error; messages are then dropped.
 std::unique_ptr<WebSocketServer> startWebSocketServer(const WebSocketServerSettings& settings);
 
+// INI text through inih: an IniParser.
+IniText parseIni(const std::string& text);
+
 // A surface as an RGB PNG file, through libpng: a PngWriter.
 bool writePng(const Surface& s, const std::string& path);
 
@@ -72,3 +77,14 @@ inline PictureDecoders libraryDecoders() { return {decodePng, decodeGif, decodeW
 }  // namespace codecs
 
 }  // namespace platform
+
+namespace extras {
+
+// PO files through gettext's own parser, libgettextpo (opened when the first is read): a
+// CatalogueReaders::readPo. Past kShownPoProblems problems, one line counts the rest.
+std::optional<TranslationFile> readPoFile(const std::string& path, std::string_view text,
+                                          std::vector<std::string>& problems);
+// Text in charset to UTF-8 through iconv: a CatalogueReaders::toUtf8.
+std::optional<std::string> convertToUtf8(std::string_view text, const std::string& charset);
+
+}  // namespace extras

@@ -44,12 +44,12 @@ std::string placeText(const Place& place) {
     return out;
 }
 
-std::optional<Place> parsePlace(const std::string& text, std::string* why) {
+std::optional<Place> parsePlace(const std::string& text, platform::IniParser parseIni, std::string* why) {
     const auto refuse = [why](std::string reason) {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    const platform::IniText ini = platform::parseIni(text);
+    const platform::IniText ini = parseIni(text);
     if (!ini.badLines.empty()) return refuse("line " + std::to_string(ini.badLines.front()) + " is no key = value");
     Place place;
     std::set<std::string> seen;
@@ -97,7 +97,7 @@ std::optional<Place> parsePlace(const std::string& text, std::string* why) {
     return place;
 }
 
-std::optional<Place> readPlace(const std::string& path, std::string* why) {
+std::optional<Place> readPlace(const std::string& path, platform::IniParser parseIni, std::string* why) {
     platform::FileError error;
     const auto bytes = platform::readFile(path, kPlaceFileCap, &error);
     if (!bytes) {
@@ -105,7 +105,7 @@ std::optional<Place> readPlace(const std::string& path, std::string* why) {
         return std::nullopt;
     }
     std::string reason;
-    auto place = parsePlace(std::string(bytes->begin(), bytes->end()), &reason);
+    auto place = parsePlace(std::string(bytes->begin(), bytes->end()), parseIni, &reason);
     if (!place && why) *why = "it is damaged (" + reason + ")";
     return place;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/ini.h"
 
 namespace extras {
 
@@ -52,10 +53,10 @@ inline constexpr size_t kPlaceSprites = 8;
 
 std::string placeText(const Place& place);
 // nullopt, and why in *why, for a text that is not a whole, sound place.
-std::optional<Place> parsePlace(const std::string& text, std::string* why);
+std::optional<Place> parsePlace(const std::string& text, platform::IniParser parseIni, std::string* why);
 
 // Read from path: nullopt and why (the file is missing, too large, damaged) in *why.
-std::optional<Place> readPlace(const std::string& path, std::string* why);
+std::optional<Place> readPlace(const std::string& path, platform::IniParser parseIni, std::string* why);
 // Written atomically (the old file stays whole when anything fails), its folder made when missing. A name
 // longer than kPlaceNameBytes is not written (the old file stays).
 bool writePlace(const std::string& path, const Place& place, std::string* error);

@@ -272,7 +272,8 @@ std::u16string Translation::shown(std::string_view context, std::u16string_view 
     return found ? fromUtf8(*found) : std::u16string(original);
 }
 
-std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems) {
+std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems,
+                                         const CatalogueReaders& readers) {
     std::optional<TranslationFile> file;
     FileError error;
     const auto bytes = readFile(path, kTranslationCap, &error);
@@ -295,14 +296,18 @@ std::optional<Translation> loadTranslation(const std::string& path, std::vector<
                                std::to_string(kTranslationEntries) + " messages");
             return std::nullopt;
         }
-        file = readPoFile(path, text, problems);
+        if (!readers.readPo) {
+            problems.push_back(path + ": this program reads no PO files; use an MO file (msgfmt)");
+            return std::nullopt;
+        }
+        file = readers.readPo(path, text, problems);
     }
     if (!file) return std::nullopt;
 
     const std::string charset = headerCharset(file->header);
     if (!isUtf8Name(charset)) {
         auto convert = [&](std::string& s) {
-            auto converted = convertToUtf8(s, charset);
+            auto converted = readers.toUtf8 ? readers.toUtf8(s, charset) : std::nullopt;
             if (converted) s = std::move(*converted);
             return converted.has_value();
         };

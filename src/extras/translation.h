@@ -39,12 +39,18 @@ inline constexpr size_t kTranslationEntries = 100000;
 // A PO file's syntax problems told at most, the rest counted in one line after them.
 inline constexpr size_t kShownPoProblems = 20;
 
-// Reads the text of the PO file path. Each problem goes to problems as "FILE:LINE: message"; the parser
-// resumes after a syntax error, so the entries around it are kept. nullopt when the file cannot be read at
-// all (also said there).
-// Past kShownPoProblems problems, one line counts the rest.
-std::optional<TranslationFile> readPoFile(const std::string& path, std::string_view text,
-                                          std::vector<std::string>& problems);
+// What a catalogue is read with beyond our own MO reader, over the libraries: handed in by whoever composes
+// the program (src/app's adapter set, the tests' own). Left unset, a PO file or a charset other than UTF-8
+// is refused with a reason.
+struct CatalogueReaders {
+    // Reads the text of the PO file path. Each problem goes to problems as "FILE:LINE: message"; the parser
+    // resumes after a syntax error, so the entries around it are kept. nullopt when the file cannot be read
+    // at all (also said there). Past kShownPoProblems problems, one line counts the rest.
+    std::optional<TranslationFile> (*readPo)(const std::string& path, std::string_view text,
+                                             std::vector<std::string>& problems) = nullptr;
+    // Text in charset to UTF-8; nullopt when the charset is unknown or the text is not in it.
+    std::optional<std::string> (*toUtf8)(std::string_view text, const std::string& charset) = nullptr;
+};
 // Reads an MO file (either byte order). nullopt, with a problem, when it is cut short or not an MO file.
 std::optional<TranslationFile> readMoFile(const std::string& path, std::vector<std::string>& problems);
 std::optional<TranslationFile> parseMo(std::string_view bytes, const std::string& path,
@@ -63,8 +69,6 @@ std::vector<PoEntryPlace> poEntryPlaces(std::string_view text);
 // A PO string literal of text, on one line.
 std::string poQuoted(std::string_view text);
 
-// Text in charset to UTF-8 (through iconv); nullopt when the charset is unknown or the text is not in it.
-std::optional<std::string> convertToUtf8(std::string_view text, const std::string& charset);
 
 class Translation {
 public:
@@ -99,7 +103,8 @@ private:
 // every line worth telling; nullopt when the file cannot be used (unreadable, past the bounds above, damaged,
 // or a charset that cannot be converted), the last problem then saying why. The language is the header's
 // Language, else the file's name without its extension.
-std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems);
+std::optional<Translation> loadTranslation(const std::string& path, std::vector<std::string>& problems,
+                                         const CatalogueReaders& readers);
 
 // The locale names a gettext program would try for its messages, most wanted first: LANGUAGE's colon list
 // (only when the locale is not C), then the first set of LC_ALL, LC_MESSAGES and LANG. Each name comes

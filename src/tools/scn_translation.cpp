@@ -238,7 +238,7 @@ std::map<std::pair<std::string, std::string>, int> entryLines(const std::vector<
     for (const extras::PoEntryPlace& p : places) {
         auto utf8 = [&](const std::string& text) {
             if (charset == "UTF-8" || charset == "UTF8") return text;
-            return extras::convertToUtf8(text, charset).value_or(text);
+            return morvane::catalogueReaders().toUtf8(text, charset).value_or(text);
         };
         lines.emplace(std::make_pair(utf8(p.context), utf8(p.msgid)), p.line);
     }
@@ -311,7 +311,7 @@ int poCheckCommand(const std::string& gameDir, const std::string& poFile, bool m
     LoadedTable t;
     if (!loadGameTable(gameDir, t)) return 1;
     std::vector<std::string> problems;
-    auto loaded = extras::loadTranslation(poFile, problems);
+    auto loaded = extras::loadTranslation(poFile, problems, morvane::catalogueReaders());
     bool failed = false;
     for (const std::string& p : problems) {
         std::fprintf(stderr, "%s\n", p.c_str());

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "backends/library_symbol.h"
-#include "extras/translation.h"
+#include "backends/adapters.h"
 
 namespace extras {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "extras/translation.h"
+#include "backends/adapters.h"
 
 namespace extras {
 

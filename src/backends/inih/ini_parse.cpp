@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/files/ini.h"
+#include "backends/adapters.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
-// INI text (key = value lines, [section] headers, ; and # comments) read into its entries. Declared here,
-// defined over an INI library in src/backends/inih.
+// INI text (key = value lines, [section] headers, ; and # comments) read into its entries: what a reader
+// over an INI library gives (the adapter in src/backends/inih, handed in by the composition root).
 
 #include <string>
 #include <vector>
@@ -19,6 +19,6 @@ struct IniText {
     std::vector<int> badLines;  // lines that are neither a key = value, a section, a comment nor blank
 };
 
-IniText parseIni(const std::string& text);
+using IniParser = IniText (*)(const std::string& text);
 
 }  // namespace platform
