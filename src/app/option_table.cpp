@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "extras/websocket_hook.h"
+#include "extras/forwarding.h"
 
 namespace morvane {
 
@@ -112,6 +113,19 @@ bool setPadButtons(Options& o, std::string_view list) {
     return true;
 }
 
+bool setSkip(Options& o, std::string_view v) {
+    if (!extras::parseSkipWhat(v)) return false;
+    o.skip = std::string(v);
+    return true;
+}
+
+bool setAutoDelay(Options& o, std::string_view v) {
+    extras::ForwardSettings settings;
+    if (!extras::parseAutoDelay(v, settings)) return false;
+    o.autoDelay = std::string(v);
+    return true;
+}
+
 void commandLineOnly(Options&, const Options&) {}
 
 constexpr bool kFile = true, kCommandLine = false;
@@ -183,6 +197,12 @@ constexpr OptionRow kOptions[] = {
      "bind the game controller's buttons anew: each action named takes the button named\n(default go=a, "
      "text-mode=b, up=dpup, down=dpdown, left=dpleft, right=dpright,\nexit=start, about=back, menu=x, backlog=leftshoulder)",
      setPadButtons, fill<&Options::padButtons>},
+    {"skip", "", kFile, "read|all", "read or all",
+     "what skip (Ctrl held, or Tab) passes over: the texts read before (the default), or all", setSkip,
+     fill<&Options::skip>},
+    {"auto-delay", "", kFile, "MS+MS", "whole milliseconds BASE+PER (each at most 60000), or BASE",
+     "auto-forward (A) goes on BASE ms after a line is complete, plus PER ms a character\n(default 2000+50)",
+     setAutoDelay, fill<&Options::autoDelay>},
     {"help", "", kCommandLine, "", "true or false", "this text", setSwitch<&Options::help>, commandLineOnly},
     {"version", "", kCommandLine, "", "true or false", "the program's version", setSwitch<&Options::version>,
      commandLineOnly},

@@ -41,6 +41,8 @@ struct Options {
     // host's own (the original system's 15.625 ms in the window, exact when headless).
     std::optional<int> timerClockMicros;
     std::optional<platform::PadBindings> padButtons;  // the defaults changed by --pad-buttons lists
+    std::optional<std::string> skip;          // read (the default) or all: what skip passes over
+    std::optional<std::string> autoDelay;     // BASE+PER milliseconds: how long auto-forward leaves a line
     std::optional<bool> help;
     std::optional<bool> version;
 

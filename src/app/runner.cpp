@@ -1,8 +1,9 @@
 // The scripted headless runner: the real game on the headless host, driven by one command per line, for
 // tests and for authors who want to play a game without a screen.
 //
-// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|1..4|up|down|f12|pageup|pagedown|l|c
-//           (ctrl+KEY with Ctrl held) | wheel up|down [NOTCHES] | choose 1|2|3 |
+// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|tab|ctrl|1..4|up|down|f12|pageup|pagedown|l|c
+//           (pressed and let go; ctrl+KEY with Ctrl held) | keydown KEY | keyup KEY (held meanwhile) |
+//           wheel up|down [NOTCHES] | choose 1|2|3 |
 //           menu exit|web|about|open |
 //           answer cancel|retry|continue|ok (for the next modal window) | exit (the close box)
 // Waiting:  until idle [MS] | until KEY VALUE [MS] | step until KEY VALUE [CLICKS] (click whenever idle)
@@ -43,6 +44,7 @@
 #include "app/start_options.h"
 #include "app/translation_option.h"
 #include "backends/adapters.h"
+#include "extras/read_state.h"
 #include "extras/screenshot.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/media_control.h"
@@ -158,7 +160,8 @@ const char* const kStateKeys[] = {"Snum",   "SceneMax", "CharPos", "ChoiceWait",
                                   "TitlePhase", "EndingPhase", "OpeningFrame", "CreditNo", "instant",
                                   "Timer3", "Timer5", "marker", "Label2", "Label3", "Label4", "Label5", "lit", "note", "game",
                                   "typed", "Flags", "left", "top", "width", "height", "time",
-                                  "backlog", "backlogEntries", "backlogLit", "clipboard"};
+                                  "backlog", "backlogEntries", "backlogLit", "clipboard", "skip", "auto", "read",
+                                  "indicator"};
 
 class ScriptRunner {
 public:
@@ -255,21 +258,29 @@ private:
 
     void move(const Line& l) { host_.move(coordinate(l.w[1]), coordinate(l.w[2])); }
 
-    void key(const Line& l) {
+    static int keyCode(std::string_view name) {
         using namespace platform;
         static const std::pair<const char*, int> keys[] = {
             {"enter", KeyReturn}, {"space", KeySpace}, {"esc", KeyEscape}, {"a", KeyA},      {"1", Key1},  {"2", Key2},
             {"3", Key3},          {"4", Key4},         {"up", KeyUp},      {"down", KeyDown}, {"f12", KeyF12},
-            {"pageup", KeyPageUp}, {"pagedown", KeyPageDown}, {"l", KeyL}, {"c", KeyC}};
-        // ctrl+KEY: the key with Ctrl held.
+            {"pageup", KeyPageUp}, {"pagedown", KeyPageDown}, {"l", KeyL}, {"c", KeyC}, {"tab", KeyTab},
+            {"ctrl", KeyControl}};
+        auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return name == p.first; });
+        if (k == std::end(keys))
+            bad("unknown key \"" + std::string(name) +
+                "\" (enter, space, esc, a, tab, ctrl, 1 to 4, up, down, f12, pageup, pagedown, l or c, each also as ctrl+KEY)");
+        return k->second;
+    }
+
+    // key KEY: pressed and let go; keydown KEY, keyup KEY: each half alone (the key held meanwhile). ctrl+KEY:
+    // the key with Ctrl held.
+    void key(const Line& l) {
         std::string_view name = l.w[1];
         const bool ctrl = name.starts_with("ctrl+");
         if (ctrl) name.remove_prefix(5);
-        auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return name == p.first; });
-        if (k == std::end(keys))
-            bad("unknown key \"" + l.w[1] +
-                "\" (enter, space, esc, a, 1 to 4, up, down, f12, pageup, pagedown, l or c, each also as ctrl+KEY)");
-        host_.key(k->second, ctrl ? ShiftMaskCtrl : 0);
+        const int code = keyCode(name), shift = ctrl ? platform::ShiftMaskCtrl : 0;
+        if (l.w[0] != "keyup") host_.key(code, shift);
+        if (l.w[0] != "keydown") host_.keyUp(code, shift);
     }
 
     // wheel up|down [NOTCHES]: the mouse wheel turned, the pointer where the last move left it.
@@ -510,6 +521,10 @@ private:
         if (key == "backlogLit")
             return string(backlog_ && backlog_->isOpen() ? backlog_->entries()[backlog_->lit()].text : std::u16string{});
         if (key == "clipboard") return Field{Field::Kind::String, 0, host_.clipboard.empty() ? "" : host_.clipboard.back()};
+        if (key == "skip") return boolean(f.forwarding.skipping());
+        if (key == "auto") return boolean(f.forwarding.autoForward());
+        if (key == "read") return number(f.extras().readState() ? (long long)f.extras().readState()->count() : 0);
+        if (key == "indicator") return string(host_.mark().text);
         return std::nullopt;
     }
 
@@ -527,7 +542,9 @@ std::span<const ScriptRunner::Command> ScriptRunner::commands() {
         {"wait", 1, 1, "wait MS", false, &ScriptRunner::wait},
         {"click", 0, 2, "click [X Y]", false, &ScriptRunner::click},
         {"move", 2, 2, "move X Y", false, &ScriptRunner::move},
-        {"key", 1, 1, "key enter|space|esc|a|pageup|l|ctrl+c|...", false, &ScriptRunner::key},
+        {"key", 1, 1, "key enter|space|esc|a|tab|ctrl|pageup|l|ctrl+c|...", false, &ScriptRunner::key},
+        {"keydown", 1, 1, "keydown KEY", false, &ScriptRunner::key},
+        {"keyup", 1, 1, "keyup KEY", false, &ScriptRunner::key},
         {"wheel", 1, 2, "wheel up|down [NOTCHES]", false, &ScriptRunner::wheel},
         {"choose", 1, 1, "choose 1|2|3", false, &ScriptRunner::choose},
         {"until", 1, kAny, "until idle [MS] | until KEY VALUE [MS]", false, &ScriptRunner::until},

@@ -6,6 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
+#include "extras/read_state.h"
 #include "extras/text_hook.h"
 #include "extras/websocket_hook.h"
 #include "backends/adapters.h"
@@ -55,6 +56,11 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
         form.extras().observe(std::make_unique<extras::TextHook>(
             target, format, [&host](const std::string& line) { host.setClipboardText(line); }, text));
     }
+    // The read state, kept beside the flags' own place in the data folder (for this run only without one).
+    form.extras().useReadState(std::make_unique<extras::ReadState>(extras::readStatePathBeside(form.paths().flagFallback),
+                                                                   platform::toPathBytes(form.paths().programFolder)));
+    if (options.skip) form.extras().forwarding.skip = *extras::parseSkipWhat(*options.skip);
+    if (options.autoDelay) extras::parseAutoDelay(*options.autoDelay, form.extras().forwarding);
     for (auto [flag, on] : options.runFlags) {
         const int16_t value = on ? -1 : 0;
         form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});

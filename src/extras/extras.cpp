@@ -1,5 +1,6 @@
 #include "extras/extras.h"
 
+#include "extras/read_state.h"
 #include "extras/translation.h"
 
 namespace extras {
@@ -29,6 +30,13 @@ void Extras::revisited(const ShownText& text) {
 
 void Extras::closing() {
     for (const auto& observer : observers_) observer->closing();
+}
+
+bool Extras::isRead(std::string_view original) const { return readState_ && readState_->isRead(original); }
+
+void Extras::useReadState(std::unique_ptr<ReadState> state) {
+    readState_ = state.get();
+    observe(std::move(state));
 }
 
 void Extras::setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }

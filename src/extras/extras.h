@@ -3,12 +3,15 @@
 // in. Empty, it changes nothing: no observer sees anything and every text is the original.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "extras/forwarding.h"
 #include "extras/story_observer.h"
 
 namespace extras {
 
+class ReadState;
 class Translation;
 
 class Extras final : public StoryObserver {
@@ -29,6 +32,15 @@ public:
     void revisited(const ShownText& text) override;
     void closing() override;
 
+    // Which texts this player has read (one more observer); nullptr while none is kept, when every text
+    // counts as unread.
+    const ReadState* readState() const { return readState_; }
+    // The original text (UTF-8) was shown to this player before, as the read state has it.
+    bool isRead(std::string_view original) const;
+    void useReadState(std::unique_ptr<ReadState> state);
+    // How skip and auto-forward go (the settings skip and auto-delay).
+    ForwardSettings forwarding;
+
     // The translation the shown text is looked up in (--translation); nullptr for the original text.
     const Translation* translation() const { return translation_.get(); }
     void setTranslation(std::shared_ptr<const Translation> translation);
@@ -36,6 +48,7 @@ public:
 private:
     std::vector<std::unique_ptr<StoryObserver>> observers_;
     std::shared_ptr<const Translation> translation_;
+    ReadState* readState_ = nullptr;
 };
 
 }  // namespace extras

@@ -110,3 +110,18 @@ void frmTextLoad::PatternStep(gdi::HDC source, gdi::HDC destination, bool invert
 }
 
 }  // namespace morvane
+
+namespace morvane {
+
+void frmTextLoad::CutTransition() {
+    // The request taken, the steps before the last passed over, the last one drawn and the completion made, as
+    // the ticks would; a completion that requests the next transition (the opening's) gets it cut too.
+    for (int chained = 0; FadeMode != kFadeIdle && chained < 4; ++chained) {
+        if (FadeMode < kFadingOut) Timer2_Timer();
+        if (FadeStep < kSteps - 1) FadeStep = kSteps - 1;
+        while (FadeMode >= kFadingOut && FadeStep < kSteps) Timer2_Timer();
+        Timer2_Timer();
+    }
+}
+
+}  // namespace morvane

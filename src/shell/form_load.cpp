@@ -137,6 +137,7 @@ void frmTextLoad::createControls() {
     Timer3.setInterval(5);
     Timer4.setInterval(300);
     Timer5.setInterval(7000);
+    TimerForward.setInterval(int(Forwarding::kTickMs));
     attachToHost(*this);
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
@@ -148,6 +149,7 @@ void frmTextLoad::connectHandlers() {
     Form.onMouseMove = [this] { Form_MouseMove(); };
     Form.onKeyDown = [this](int key, int shift) { Form_KeyDown(int16_t(key), int16_t(shift)); };
     Form.onPad = [this](platform::PadAction action) { Form_Pad(action); };
+    Form.onPress = [this] { forwarding.pressed(); };
     Form.onUnload = [this](int& cancel) {
         int16_t c = int16_t(cancel);
         Form_Unload(c);
@@ -171,6 +173,7 @@ void frmTextLoad::connectHandlers() {
     Timer3.onTimer = [this] { Timer3_Timer(); };
     Timer4.onTimer = [this] { Timer4_Timer(); };
     Timer5.onTimer = [this] { Timer5_Timer(); };
+    TimerForward.onTimer = [this] { forwarding.tick(); };
     // The ticks that would do nothing: nothing to type, no marker to blink or hide, no transition and
     // nothing drawn that waits for a refresh. The loop sleeps through them instead of waking 200 times a
     // second; a tick that has work again comes at once.

@@ -12,6 +12,7 @@
 
 #include "extras/extras.h"
 #include "platform/window/controls.h"
+#include "player/forwarding.h"
 #include "player/typed_layout.h"
 #include "scenario/scene_record.h"
 #include "scenario/script_text.h"
@@ -129,6 +130,9 @@ public:
     platform::Timer Timer3{"Timer3"};
     platform::Timer Timer4{"Timer4"};
     platform::Timer Timer5{"Timer5"};
+    // Ours: skip and auto-forward's pace (player/forwarding.cpp); off unless one of them is on.
+    platform::Timer TimerForward{"TimerForward"};
+    Forwarding forwarding{*this};
 
     platform::Menu morvane{"morvane", u"Morvane"};
     platform::MenuItem mnuExit{"mnuExit", u"終了(&X)"};
@@ -207,6 +211,8 @@ public:
     void Timer2_Timer();
     // One dither step over the destination's whole surface, with the cell FadeStep of Pattern.
     void PatternStep(gdi::HDC source, gdi::HDC destination, bool invert);
+    // Skip's cut: the transition requested or running shown at its last step and completed now.
+    void CutTransition();
 
     // ---- Sound cues (sound/cues.cpp) ----
     void LogoMusic();

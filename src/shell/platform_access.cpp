@@ -14,8 +14,13 @@ void attachToHost(frmTextLoad& form) {
     platform::EventLoop& loop = host.loop();
     loop.setMainForm(form.Form);
     loop.onTerminate = [&form] { form.Terminate(); };
+    // Skip and auto see each key first, one the backlog takes (Ctrl+C) or the key handler drops included.
+    loop.keyWatcher = [&form](const platform::InputEvent& e) {
+        if (e.kind == platform::InputEvent::Kind::KeyDown) form.forwarding.keyDown(e.key);
+        else form.forwarding.keyUp(e.key);
+    };
     host.onEmergencyEnd = [&form] { return form.saveAtExit(); };  // the display is gone: no notice, no sound to close
-    for (platform::Timer* t : {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4, &form.Timer5})
+    for (platform::Timer* t : {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4, &form.Timer5, &form.TimerForward})
         loop.addTimer(*t);
 }
 

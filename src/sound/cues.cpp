@@ -18,8 +18,13 @@ void frmTextLoad::StopOpening() { sendCue(*this, sound::Cue::StopOpening); }
 void frmTextLoad::EndingMusic() { sendCue(*this, sound::Cue::EndingMusic); }
 void frmTextLoad::StopEnding() { sendCue(*this, sound::Cue::StopEnding); }
 void frmTextLoad::SceneMusic(int16_t n) { sendCue(*this, sound::Cue::SceneMusic, n); }
-void frmTextLoad::SoundSpon() { sendCue(*this, sound::Cue::SoundSpon); }
-void frmTextLoad::SoundGaan() { sendCue(*this, sound::Cue::SoundGaan); }
+// Skip passes over the sound effects (music still changes with the story).
+void frmTextLoad::SoundSpon() {
+    if (!forwarding.quiet()) sendCue(*this, sound::Cue::SoundSpon);
+}
+void frmTextLoad::SoundGaan() {
+    if (!forwarding.quiet()) sendCue(*this, sound::Cue::SoundGaan);
+}
 void frmTextLoad::CloseAllSound() { sendCue(*this, sound::Cue::CloseAllSound); }
 
 }  // namespace morvane

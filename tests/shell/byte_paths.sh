@@ -18,7 +18,7 @@ grep -q '"Snum":5' <<<"$out" || fail "the story did not go on: $out"
 # Anything the game could not open is said on standard error: a picture, a sound, the flag file.
 grep -E 'not found|not loaded|cannot|missing' <<<"$out" && fail "a file of the game was not opened"
 [ "$(stat -c %s "$game/QUVSAVE0.SAV" 2>/dev/null)" = 492 ] || fail "the flags were not saved in the game folder"
-# (The data folder holds the place the game was left at; the flags stay out of it.)
+# (The data folder holds the place the game was left at and the read state; the flags stay out of it.)
 [ -z "$(find "$HOME/.local/share/morvane" -name QUVSAVE0.SAV 2>/dev/null)" ] || fail "the flags went to the data folder"
 out=$("$bin" --headless --mute --game "$game" --run "$work/state.run" 2>&1)
 grep -q '"Flags":{"42":-1}' <<<"$out" || fail "the flag file was not read back: $out"

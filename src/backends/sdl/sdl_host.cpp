@@ -160,10 +160,14 @@ struct SdlHost::Impl {
     uint64_t shownChange = std::numeric_limits<uint64_t>::max();
     uint64_t shownSurface = 0, shownMenu = 0;
     Compositor compositor;  // draws again only what changed on the main window
-    // The note over the main window: its picture, where it was last drawn, and which note that was.
-    Surface noteImage;
-    Rect noteRect;
-    uint64_t shownNoteCount = 0;
+    // The note and the mark over the main window: each one's picture, where it was last drawn, and which
+    // note (or mark version) that was.
+    struct Layer {
+        Surface image;
+        Rect rect;
+        uint64_t shown = 0;
+    };
+    Layer note, markLayer;
     // What of the overlay the frame shows: its version (0: none) and where it lies in the frame.
     uint64_t shownOverlay = 0;
     Rect overlayRect;
@@ -395,7 +399,8 @@ void SdlHost::Impl::handle(const SDL_Event& ev) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
-    case SDL_KEYDOWN: id = ev.key.windowID; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = ev.key.windowID; break;
     case SDL_MOUSEWHEEL: id = ev.wheel.windowID; break;
     default: return;
     }
@@ -531,6 +536,15 @@ void SdlHost::Impl::handleMain(const SDL_Event& ev) {
         loop.post(e);
         return;
     }
+    case SDL_KEYUP: {
+        // A key let go (SDL also lets go of every held key when the window loses the keyboard), for the keys
+        // that act while held.
+        InputEvent e{InputEvent::Kind::KeyUp};
+        e.key = virtualKey(ev.key.keysym.sym);
+        e.shift = shiftState(ev.key.keysym.mod);
+        loop.post(e);
+        return;
+    }
     default:
         return;
     }
@@ -622,29 +636,49 @@ void SdlHost::Impl::handleBox(const SDL_Event& ev) {
 
 void SdlHost::Impl::pushWithNote(bool frameRedrawn) {
     Surface& frame = window->frame;
-    const std::u16string_view text = menu && menu->isOpen() ? std::u16string_view() : host.notes().current(host.nowMs());
-    const bool noteChanged = host.notes().count() != shownNoteCount || text.empty() != noteRect.empty();
-    // The note that went, or the one another took the place of: the frame beneath it was never drawn on.
-    if (noteChanged && !noteRect.empty()) window->frameChanged(noteRect);
-    if (text.empty()) {
-        noteRect = Rect{};
-        window->push();
-        return;
-    }
-    if (noteChanged) noteImage = drawNote(host.fonts(), text, frame.width() - 2 * kNoteMargin);
-    shownNoteCount = host.notes().count();
-    noteRect = Rect{frame.width() - kNoteMargin - noteImage.width(), menuHeight + kNoteMargin, noteImage.width(),
-                    noteImage.height()};
-    if (!noteChanged && !frameRedrawn) return window->push();
+    const bool menuOpen = menu && menu->isOpen();
+    const std::u16string_view noteText = menuOpen ? std::u16string_view() : host.notes().current(host.nowMs());
+    const Mark& mark = host.mark();
+    // The mark belongs to the text window: not over what covers it (the backlog).
+    int overX = 0, overY = 0;
+    const bool covered = host.overlay() && host.overlay()->overlayPicture(overX, overY);
+    const std::u16string_view markText = menuOpen || covered ? std::u16string_view() : std::u16string_view(mark.text);
+    bool changed = false;
+    // A note or mark that went, or that another took the place of: the frame beneath it was never drawn on.
+    auto update = [&](Layer& layer, std::u16string_view text, uint64_t version, auto place) {
+        if (version == layer.shown && text.empty() == layer.rect.empty()) return;
+        changed = true;
+        if (!layer.rect.empty()) window->frameChanged(layer.rect);
+        layer.shown = version;
+        layer.rect = Rect{};
+        if (text.empty()) return;
+        layer.image = drawNote(host.fonts(), text, frame.width() - 2 * kNoteMargin);
+        layer.rect = place(layer.image);
+    };
+    update(note, noteText, host.notes().count(), [&](const Surface& image) {
+        return Rect{frame.width() - kNoteMargin - image.width(), menuHeight + kNoteMargin, image.width(), image.height()};
+    });
+    update(markLayer, markText, mark.version, [&](const Surface& image) {
+        return Rect{mark.right - image.width(), menuHeight + mark.bottom - image.height(), image.width(), image.height()};
+    });
+    if (!changed && !frameRedrawn) return window->push();
     // Drawn over the frame for this push only, then the frame's own pixels are put back: the screenshot and
-    // the compositor's next round see the window without it.
-    Surface beneath(noteRect.w, noteRect.h);
-    for (int y = 0; y < noteRect.h; ++y)
-        for (int x = 0; x < noteRect.w; ++x) beneath.row(y)[x] = frame.at(noteRect.x + x, noteRect.y + y);
-    putNote(frame, noteImage, noteRect.x, noteRect.y);
-    window->frameChanged(noteRect);
+    // the compositor's next round see the window without them.
+    std::vector<std::pair<const Layer*, Surface>> beneath;
+    for (const Layer* layer : {&note, &markLayer}) {
+        const Rect& r = layer->rect;
+        if (r.empty()) continue;
+        Surface kept(r.w, r.h);
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (r.x + x >= 0 && r.x + x < frame.width() && r.y + y >= 0 && r.y + y < frame.height())
+                    kept.row(y)[x] = frame.at(r.x + x, r.y + y);
+        putNote(frame, layer->image, r.x, r.y);
+        window->frameChanged(r);
+        beneath.emplace_back(layer, std::move(kept));
+    }
     window->push();
-    frame.draw(beneath, noteRect.x, noteRect.y);
+    for (auto it = beneath.rbegin(); it != beneath.rend(); ++it) frame.draw(it->second, it->first->rect.x, it->first->rect.y);
 }
 
 void SdlHost::Impl::present() {

@@ -470,6 +470,21 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+std::vector<std::string> folderEntries(const std::string& folder, size_t most) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (names.size() == most) break;
+        names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 int openForAppendingNonBlocking(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
 }

@@ -162,6 +162,8 @@ private:
     int fd_ = -1;
 };
 
+// The names in folder (without "." and ".."), sorted; at most `most` of them; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder, size_t most);
 // Opens path for appending, created when missing (mode 0644), without blocking then or at any write: a FIFO
 // without a reader fails at once (errno ENXIO). -1 with errno set on failure.
 int openForAppendingNonBlocking(const std::string& path);

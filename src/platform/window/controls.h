@@ -361,6 +361,8 @@ public:
     std::function<void(int keyCode, int shift)> onKeyDown;
     // A game controller's button, as bound.
     std::function<void(PadAction action)> onPad;
+    // A mouse button pressed anywhere on the form (the original's handlers take none).
+    std::function<void()> onPress;
     std::function<void(int& cancel)> onUnload;
 
 private:

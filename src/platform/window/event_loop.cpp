@@ -92,12 +92,14 @@ void EventLoop::dispatch(const InputEvent& e) {
                        e.kind == K::KeyDown || e.kind == K::Wheel;
     // The screenshot key goes by it: a picture of what the window shows, whatever is over the game.
     const bool screenshot = e.kind == K::KeyDown && isScreenshotKey(e);
+    if (target == main_ && keyWatcher && (e.kind == K::KeyDown || e.kind == K::KeyUp)) keyWatcher(e);
     if (input && !screenshot && target == main_ && inputFilter && inputFilter(e, dispatching_ > 1)) return;
 
     switch (e.kind) {
     case InputEvent::Kind::MouseDown:
         pressed_ = hitTest(*target, e.x, e.y);
         pressedOnForm_ = pressed_ == nullptr;
+        if (target->onPress) target->onPress();
         break;
     case InputEvent::Kind::MouseUp: {
         Control* hit = hitTest(*target, e.x, e.y);
@@ -137,6 +139,8 @@ void EventLoop::dispatch(const InputEvent& e) {
         break;
     case InputEvent::Kind::Pad:
         if (target->onPad) target->onPad(e.pad);
+        break;
+    case InputEvent::Kind::KeyUp:  // the game's handlers take no key let go
         break;
     case InputEvent::Kind::Close:
         if (target == main_) {

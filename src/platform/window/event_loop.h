@@ -15,9 +15,9 @@
 namespace platform {
 
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, Pad, Close, Menu, Terminate, Wheel } kind;
+    enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Pad, Close, Menu, Terminate, Wheel } kind;
     int x = 0, y = 0;    // client pixels
-    int key = 0;         // KeyDown
+    int key = 0;         // KeyDown, KeyUp
     int wheel = 0;       // Wheel: notches turned, away from the player (up) positive
     int shift = 0;
     // The second press of a double-click: the toolkit raises DblClick for it, not a second Click.
@@ -88,6 +88,9 @@ public:
     // the game then never sees. nested: the event arrived while a handler of the game processes pending events.
     // Unset, every event goes to the game (the wheel to nobody).
     std::function<bool(const InputEvent& e, bool nested)> inputFilter;
+    // Sees every key of the main form pressed or let go, first, whoever takes it then: the keys that act while
+    // held (skip on Ctrl) must see each, and that another key came with them. Unset, keys go as ever.
+    std::function<void(const InputEvent& e)> keyWatcher;
 
     // While held no timer fires (the game's clock stands still); on release each timer is due as long after
     // as it was due before, so nothing of its work is lost or hurried.

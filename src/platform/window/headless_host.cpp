@@ -88,6 +88,14 @@ void HeadlessHost::wheel(int notches, int x, int y) {
     present();
 }
 
+void HeadlessHost::keyUp(int keyCode, int shift) {
+    InputEvent e{InputEvent::Kind::KeyUp};
+    e.key = keyCode;
+    e.shift = shift;
+    loop_.dispatch(e);
+    present();
+}
+
 void HeadlessHost::close() { loop_.dispatch(InputEvent{InputEvent::Kind::Close}); }
 
 void HeadlessHost::chooseMenu(MenuItem& item) {

@@ -37,6 +37,7 @@ public:
     void click(int x, int y);
     void move(int x, int y);
     void key(int keyCode, int shift = 0);
+    void keyUp(int keyCode, int shift = 0);
     // The wheel turned by notches (up positive) with the pointer at x, y.
     void wheel(int notches, int x = 1, int y = 1);
     void close();

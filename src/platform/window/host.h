@@ -89,6 +89,13 @@ public:
     // while it is set.
     void setOverlay(const Overlay* overlay) { overlay_ = overlay; }
     const Overlay* overlay() const { return overlay_; }
+    // The mark over the window (notes.h): like a note never in the game's surfaces nor a screenshot, but it
+    // stays until taken away (an empty text).
+    void showMark(std::u16string text, int right, int bottom) {
+        if (text == mark_.text && right == mark_.right && bottom == mark_.bottom) return;
+        mark_ = Mark{std::move(text), right, bottom, mark_.version + 1};
+    }
+    const Mark& mark() const { return mark_; }
 
     // Ends the program at once: no further events or handlers run.
     [[noreturn]] void End(int code = 0);
@@ -113,6 +120,7 @@ protected:
     EventLoop loop_;
     const Form* unloaded_ = nullptr;
     Notes notes_;
+    Mark mark_;
     // Shared with a folder question's thread: whether it is still open, and whether the host still is.
     struct FolderQuestion;
     std::shared_ptr<FolderQuestion> folderQuestion_;

@@ -30,6 +30,14 @@ private:
     uint64_t count_ = 0;
 };
 
+// A mark that stays over the window while a mode of play is on ("SKIP", "AUTO"), drawn by the host as a note
+// is, with its bottom right corner at right, bottom (client pixels); no text, no mark. version counts changes.
+struct Mark {
+    std::u16string text;
+    int right = 0, bottom = 0;
+    uint64_t version = 0;
+};
+
 // A note as the host draws it, in the game's style: black text in the text window's face on its white,
 // a black line round it and the grey shadow of the titles, lines broken to fit maxWidth pixels.
 Surface drawNote(FontSource& fonts, std::u16string_view text, int maxWidth);

@@ -34,3 +34,16 @@ game_window() {
     done
     return 1
 }
+
+# start_openbox DIR: openbox as installed (not as the user running the tests set it up) on $DISPLAY; sets
+# wm_pid; returns 1 (with its log on standard output) when it does not take the screen within 20 seconds.
+start_openbox() {
+    XDG_CONFIG_HOME="$1/wm-config" HOME="$1" openbox >"$1/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$1/openbox.log"
+    return 1
+}
