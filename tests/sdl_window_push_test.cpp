@@ -1,12 +1,13 @@
 // The real window's push, on SDL's dummy video driver (a window surface in memory): what it sends is what
 // was said to have changed, nothing when nothing did, and every window pixel shows its frame pixel at the
-// window's scale.
+// window's scale, or fitted at a size of no whole factor through each filter.
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "backends/sdl/sdl_window.h"
 
@@ -86,6 +87,133 @@ TEST_F(SdlWindowPush, AWindowSmallerThanTheFrameShowsWhatFits) {
             for (int x = 0; x < s->w; ++x)
                 ASSERT_EQ(shown(s, x, y), w.frame.at(x / scale, y / scale)) << x << "," << y;
     }
+}
+
+// The frame the fitted tests show: every pixel unlike its neighbours, so that any mix shows.
+void fillNoise(Surface& frame) {
+    uint32_t seed = 12345;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) frame.set(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+}
+
+std::vector<Pixel> windowPixels(sdl::SdlWindow& w) {
+    SDL_Surface* s = SDL_GetWindowSurface(w.window());
+    std::vector<Pixel> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) out.push_back(shown(s, x, y));
+    return out;
+}
+
+// A 640 x 480 frame in a window of w x h, fitted, drawn whole.
+std::unique_ptr<sdl::SdlWindow> fittedWindow(int w, int h, sdl::ScaleFilter filter) {
+    auto window = std::make_unique<sdl::SdlWindow>("fit", 0, 0, 640, 480, 1);
+    window->setFit(true, filter);
+    window->setWindowedSize(w, h);
+    fillNoise(window->frame);
+    window->frameChanged();
+    window->push();
+    return window;
+}
+
+TEST_F(SdlWindowPush, AWholeFactorShowsTheSamePictureThroughEveryFilter) {
+    for (auto filter : {sdl::ScaleFilter::Sharp, sdl::ScaleFilter::Nearest, sdl::ScaleFilter::Smooth}) {
+        SCOPED_TRACE(int(filter));
+        auto w = fittedWindow(1280, 960, filter);
+        ASSERT_TRUE(w->ok()) << SDL_GetError();
+        EXPECT_EQ(w->scale(), 2);
+        EXPECT_EQ(w->picture(), (Rect{0, 0, 1280, 960}));
+        EXPECT_TRUE(showsFrame(*w));
+    }
+}
+
+TEST_F(SdlWindowPush, SharpDiffersFromNearestOnlyAtTheEdgesOfItsPixels) {
+    // A 1280 x 800 screen: 1067 x 800, centred, black beside it.
+    auto sharp = fittedWindow(1280, 800, sdl::ScaleFilter::Sharp);
+    auto nearest = fittedWindow(1280, 800, sdl::ScaleFilter::Nearest);
+    ASSERT_TRUE(sharp->ok() && nearest->ok()) << SDL_GetError();
+    ASSERT_EQ(sharp->picture(), (Rect{106, 0, 1067, 800}));
+    const sdl::ScaleAxis columns(640, 1067, sdl::ScaleFilter::Sharp), rows(480, 800, sdl::ScaleFilter::Sharp);
+    const std::vector<Pixel> a = windowPixels(*sharp), b = windowPixels(*nearest);
+    int edges = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const size_t i = size_t(y) * 1280 + size_t(x);
+            const int px = x - 106;
+            if (px < 0 || px >= 1067) {
+                ASSERT_EQ(a[i], 0u) << x << "," << y;
+                ASSERT_EQ(b[i], 0u) << x << "," << y;
+                continue;
+            }
+            const bool edge = columns.mix[size_t(px)] != 0 || rows.mix[size_t(y)] != 0;
+            edges += edge;
+            if (!edge) {
+                ASSERT_EQ(a[i], b[i]) << x << "," << y;
+                ASSERT_EQ(a[i], sharp->frame.at(columns.first[size_t(px)], rows.first[size_t(y)])) << x << "," << y;
+            }
+        }
+    EXPECT_GT(edges, 0);
+    // Even: every frame pixel covers 1067 / 640 window pixels, its own and its share of those at its edges;
+    // the nearest pixel gives some two and some one.
+    for (const auto& [frameSize, windowSize] : {std::pair{640, 1067}, std::pair{480, 800}, std::pair{640, 1440}}) {
+        const sdl::ScaleAxis axis(frameSize, windowSize, sdl::ScaleFilter::Sharp);
+        std::vector<int> cover(static_cast<size_t>(frameSize), 0);
+        for (int i = 0; i < windowSize; ++i) {
+            cover[size_t(axis.first[size_t(i)])] += 256 - axis.mix[size_t(i)];
+            if (axis.mix[size_t(i)]) cover[size_t(axis.first[size_t(i)] + 1)] += axis.mix[size_t(i)];
+        }
+        for (int p = 0; p < frameSize; ++p)
+            ASSERT_NEAR(cover[size_t(p)], 256.0 * windowSize / frameSize, 2.0) << frameSize << " -> " << windowSize << " at " << p;
+    }
+}
+
+TEST_F(SdlWindowPush, AFittedWindowSendsOnlyWhatChangedAsADrawingOfAllWouldShowIt) {
+    for (auto filter : {sdl::ScaleFilter::Sharp, sdl::ScaleFilter::Nearest, sdl::ScaleFilter::Smooth}) {
+        SCOPED_TRACE(int(filter));
+        auto w = fittedWindow(1280, 800, filter);
+        ASSERT_TRUE(w->ok()) << SDL_GetError();
+        const uint64_t pushes = w->pushCount();
+        w->push();  // nothing changed
+        EXPECT_EQ(w->pushCount(), pushes);
+        const Rect glyph{301, 17, 24, 25};
+        w->frame.fillRect(glyph.x, glyph.y, glyph.w, glyph.h, rgb(250, 1, 2));
+        w->frameChanged(glyph);
+        w->push();
+        EXPECT_EQ(w->lastPushed(), std::vector<Rect>{glyph});
+        const std::vector<Pixel> part = windowPixels(*w);
+        w->invalidate();
+        w->push();
+        EXPECT_TRUE(part == windowPixels(*w));
+    }
+}
+
+TEST_F(SdlWindowPush, AFittedWindowMapsTheMouseToThePixelItShows) {
+    auto w = fittedWindow(1280, 800, sdl::ScaleFilter::Sharp);
+    ASSERT_TRUE(w->ok()) << SDL_GetError();
+    const sdl::ScaleAxis columns(640, 1067, sdl::ScaleFilter::Sharp), rows(480, 800, sdl::ScaleFilter::Sharp);
+    int fx = 0, fy = 0;
+    // Each pixel a frame pixel shows alone maps to it, edge pixels to the pixel under their centre.
+    for (int x = 0; x < 1067; ++x) {
+        ASSERT_TRUE(w->toFrame(106 + x, 400, fx, fy));
+        if (!columns.mix[size_t(x)]) {
+            ASSERT_EQ(fx, columns.first[size_t(x)]) << x;
+        }
+        ASSERT_EQ(fx, sdl::ScaleAxis::under(x, 640, 1067)) << x;
+    }
+    for (int y = 0; y < 800; ++y) {
+        ASSERT_TRUE(w->toFrame(600, y, fx, fy));
+        if (!rows.mix[size_t(y)]) {
+            ASSERT_EQ(fy, rows.first[size_t(y)]) << y;
+        }
+    }
+    // The first and last pixels of the picture, and the black beside it.
+    const std::map<std::pair<int, int>, std::pair<int, int>> inside{
+        {{106, 0}, {0, 0}}, {{1172, 799}, {639, 479}}, {{107, 1}, {0, 0}}, {{1171, 798}, {639, 479}}};
+    for (const auto& [at, want] : inside) {
+        EXPECT_TRUE(w->toFrame(at.first, at.second, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), want);
+    }
+    EXPECT_FALSE(w->toFrame(105, 400, fx, fy));
+    EXPECT_FALSE(w->toFrame(1173, 400, fx, fy));
 }
 
 }  // namespace

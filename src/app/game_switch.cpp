@@ -39,7 +39,9 @@ std::vector<std::string> restartArguments(const Options& o, const std::string& f
     auto flag = [&args](const std::optional<bool>& on, const char* yes, const char* no) {
         if (on) args.push_back(*on ? yes : no);
     };
-    if (o.scale) add("--scale", *o.scale == 0 ? std::string("auto") : std::to_string(*o.scale));
+    if (o.scale)
+        add("--scale", *o.scale == 0 ? std::string("auto") : *o.scale == kScaleFit ? std::string("fit") : std::to_string(*o.scale));
+    if (o.filter) add("--filter", *o.filter);
     flag(o.fullscreen, "--fullscreen", "--windowed");
     if (o.soundfont) add("--soundfont", *o.soundfont);
     flag(o.mute, "--mute", "--sound");

@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,12 @@ morvane::GamePaths gamePaths(const std::string& folder, const std::string& progr
 int runWindow(const morvane::Options& options, const std::string& gameFolder, const morvane::GamePaths& paths,
               StartupClock& clock, morvane::GameSwitch& gameSwitch) {
     platform::SdlHostOptions hostOptions;
-    hostOptions.scale = options.scale.value_or(0);
+    hostOptions.scale = std::max(options.scale.value_or(0), 0);
+    hostOptions.fit = options.scale == morvane::kScaleFit;
+    const std::string filter = options.filter.value_or("sharp");
+    hostOptions.filter = filter == "nearest" ? platform::sdl::ScaleFilter::Nearest
+                         : filter == "smooth" ? platform::sdl::ScaleFilter::Smooth
+                                              : platform::sdl::ScaleFilter::Sharp;
     hostOptions.mute = options.mute.value_or(false);
     hostOptions.soundfont = options.soundfont.value_or("");
     hostOptions.musicVolume = morvane::volumeOf(options.musicVolume);

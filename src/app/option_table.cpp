@@ -47,8 +47,8 @@ bool setVolume(Options& o, std::string_view v) {
 }
 
 bool setScale(Options& o, std::string_view v) {
-    if (v == "auto") {
-        o.scale = 0;
+    if (v == "auto" || v == "fit") {
+        o.scale = v == "fit" ? kScaleFit : 0;
         return true;
     }
     const std::string text(v);
@@ -56,6 +56,12 @@ bool setScale(Options& o, std::string_view v) {
     const long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || n < 1 || n > 16) return false;
     o.scale = int(n);
+    return true;
+}
+
+bool setFilter(Options& o, std::string_view v) {
+    if (v != "sharp" && v != "nearest" && v != "smooth") return false;
+    o.filter = std::string(v);
     return true;
 }
 
@@ -135,9 +141,16 @@ constexpr OptionRow kOptions[] = {
     {"game", "", kFile, "DIR", "a folder that holds 3RD.SCN",
      "play the game in DIR (its program folder and current directory)", setText<&Options::game>,
      fill<&Options::game>},
-    {"scale", "", kFile, "N", "auto or a whole number from 1 to 16",
-     "draw every game pixel as N x N screen pixels (default auto: as large as fits)", setScale,
-     fill<&Options::scale>},
+    {"scale", "", kFile, "auto|fit|N", "auto, fit or a whole number from 1 to 16",
+     "draw every game pixel as N x N screen pixels (default auto: as large as fits;\nfull screen, fitted when "
+     "no whole factor fills 85 % of the screen's height); fit:\nthe largest size of the game's shape, black "
+     "around it",
+     setScale, fill<&Options::scale>},
+    {"filter", "", kFile, "sharp|nearest|smooth", "sharp, nearest or smooth",
+     "how a fitted picture that is no whole factor is drawn: sharp (the default) keeps\nevery game pixel a "
+     "block, mixing only the screen pixels across its edges;\nnearest, blocks of uneven widths; smooth, "
+     "linear between the pixels",
+     setFilter, fill<&Options::filter>},
     {"fullscreen", "windowed", kFile, "", "true or false", "start full screen, or in a window (the default)",
      setSwitch<&Options::fullscreen>, fill<&Options::fullscreen>},
     {"soundfont", "", kFile, "FILE", "a soundfont file", "the General MIDI soundfont for the music",

@@ -14,11 +14,15 @@
 
 namespace morvane {
 
+// --scale fit: the largest size of the game's shape, whole factor or not.
+inline constexpr int kScaleFit = -1;
+
 struct Options {
     // --game DIR, or DIR|FILE without an option; the settings file's game when neither is given.
     std::optional<std::string> game;
     bool gameMayBeFile = false;               // given without --game: a file stands for its folder
-    std::optional<int> scale;                 // 0: auto, the largest whole factor that fits the screen
+    std::optional<int> scale;                 // 0: auto, the largest whole factor that fits the screen; kScaleFit
+    std::optional<std::string> filter;        // sharp, nearest or smooth: of a fit that is no whole factor
     std::optional<bool> fullscreen;
     std::optional<std::string> soundfont;
     std::optional<bool> mute;

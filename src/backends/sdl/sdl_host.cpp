@@ -837,8 +837,22 @@ bool SdlHost::open(Form& mainForm) {
     // The whole window, frame included, goes where the form's outer rectangle is (centred on the screen).
     // Without a window manager the classic frame is counted around our window: 3 pixels each side and the
     // caption above the menu bar; a window manager's frame is centred on the same place.
+    // Fitted: the largest picture of the window's shape the usable screen holds with the classic frame.
+    int fitW = 0, fitH = 0;
+    SDL_Rect usable;
+    if (d.options.fit && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int64_t w = usable.w - 2 * Form::kFrame, h = usable.h - 2 * Form::kFrame - Form::kCaption;
+        if (w * fh <= h * fw) fitW = int(w), fitH = int((2 * w * fh + fw) / (2 * fw));
+        else fitH = int(h), fitW = int((2 * h * fw + fh) / (2 * fh));
+        if (fitW < fw * d.scale || fitH < fh * d.scale) fitW = fitH = 0;
+    }
     SDL_Rect outer;
-    if (d.scale == 1) {
+    if (fitW > 0) {
+        SDL_Rect screen{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(0, &screen);
+        const int outerW = fitW + 2 * Form::kFrame, outerH = fitH + 2 * Form::kFrame + Form::kCaption;
+        outer = {screen.x + (screen.w - outerW) / 2, screen.y + (screen.h - outerH) / 2, outerW, outerH};
+    } else if (d.scale == 1) {
         outer = {mainForm.outerLeftPx(), mainForm.outerTopPx(), mainForm.outerWidthPx(), mainForm.outerHeightPx()};
     } else {
         SDL_Rect screen{0, 0, 1024, 768};
@@ -852,6 +866,8 @@ bool SdlHost::open(Form& mainForm) {
         d.window.reset();
         return false;
     }
+    d.window->setFit(d.options.fit, d.options.filter);
+    if (fitW > 0) d.window->setWindowedSize(fitW, fitH);
     d.window->setIcon(mainForm.icon ? *mainForm.icon : defaultWindowIcon(FontChoice{&fonts(), textLanguage()}));
     sdl::WindowManagerHints hints;
     hints.closeBox = mainForm.controlBox;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/picture_scaler.h"
 #include "platform/window/gamepad.h"
 #include "platform/window/host.h"
 
@@ -14,6 +15,8 @@ namespace platform {
 
 struct SdlHostOptions {
     int scale = 0;          // whole-pixel factor; 0 picks the largest that fits the usable screen
+    bool fit = false;       // the largest size of the window's shape instead, in a window and full screen
+    sdl::ScaleFilter filter = sdl::ScaleFilter::Sharp;  // of a size that is not a whole factor
     bool mute = false;      // no audio device at all
     std::string soundfont;  // empty: search the usual places
     int musicVolume = 100;  // 0 (silent) ... 100

@@ -75,9 +75,29 @@ void SdlWindow::layout() {
         h = s->h;
     }
     const int fw = std::max(frame.width(), 1), fh = std::max(frame.height(), 1);
-    scale_ = fullscreen_ ? std::max(1, std::min(w / fw, h / fh)) : windowedScale_;
-    offX_ = std::max(0, (w - fw * scale_) / 2);
-    offY_ = std::max(0, (h - fh * scale_) / 2);
+    const int whole = fullscreen_ ? std::max(1, std::min(w / fw, h / fh)) : windowedScale_;
+    // The largest picture of the frame's shape, rounded to the nearest pixel in the longer direction.
+    int fitW = w, fitH = h;
+    if (int64_t(w) * fh <= int64_t(h) * fw) fitH = int((int64_t(2) * w * fh + fw) / (int64_t(2) * fw));
+    else fitW = int((int64_t(2) * h * fw + fh) / (int64_t(2) * fh));
+    const bool fitted = (fitAlways_ || (fullscreen_ && int64_t(whole) * fh * 100 < int64_t(h) * kWholeFillPercent)) &&
+                        fitW >= fw && fitH >= fh && !(fitW % fw == 0 && fitH % fh == 0 && fitW / fw == fitH / fh);
+    scaler_.reset();
+    if (fitted) {
+        scaler_ = std::make_unique<PictureScaler>(fw, fh, fitW, fitH, filter_);
+        scale_ = std::max(1, std::min(fitW / fw, fitH / fh));
+        outW_ = fitW;
+        outH_ = fitH;
+    } else {
+        // Fitted to a whole factor exactly, or not fitted.
+        scale_ = (fitAlways_ || fullscreen_) && fitW >= fw && fitH >= fh && fitW % fw == 0 && fitW / fw == fitH / fh
+                     ? fitW / fw
+                     : whole;
+        outW_ = fw * scale_;
+        outH_ = fh * scale_;
+    }
+    offX_ = std::max(0, (w - outW_) / 2);
+    offY_ = std::max(0, (h - outH_) / 2);
     surfaceW_ = w;
     surfaceH_ = h;
     full_ = true;
@@ -120,23 +140,54 @@ void SdlWindow::setFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
-    if (!on) SDL_SetWindowSize(window_, frame.width() * windowedScale_, frame.height() * windowedScale_);
+    if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    else if (!on) SDL_SetWindowSize(window_, frame.width() * windowedScale_, frame.height() * windowedScale_);
+    layout();
+}
+
+void SdlWindow::setWindowedSize(int w, int h) {
+    if (!window_ || w < 1 || h < 1) return;
+    windowedW_ = w;
+    windowedH_ = h;
+    if (!fullscreen_) SDL_SetWindowSize(window_, w, h);
     layout();
 }
 
 void SdlWindow::setWindowedScale(int scale) {
-    if (!window_ || scale < 1 || scale == windowedScale_) return;
+    if (!window_ || scale < 1 || (scale == windowedScale_ && windowedW_ == 0)) return;
     windowedScale_ = scale;
+    windowedW_ = windowedH_ = 0;
     if (!fullscreen_) SDL_SetWindowSize(window_, frame.width() * windowedScale_, frame.height() * windowedScale_);
     layout();
 }
 
+void SdlWindow::setFit(bool always, ScaleFilter filter) {
+    if (always == fitAlways_ && filter == filter_) return;
+    fitAlways_ = always;
+    filter_ = filter;
+    if (window_) layout();
+}
+
 bool SdlWindow::toFrame(int wx, int wy, int& fx, int& fy) const {
     int dx = wx - offX_, dy = wy - offY_;
+    if (scaler_) {
+        // The frame pixel under the window pixel's centre: the one the picture shows there.
+        fx = dx < 0 ? -1 : dx >= outW_ ? frame.width() : ScaleAxis::under(dx, frame.width(), outW_);
+        fy = dy < 0 ? -1 : dy >= outH_ ? frame.height() : ScaleAxis::under(dy, frame.height(), outH_);
+        return fx >= 0 && fy >= 0 && fx < frame.width() && fy < frame.height();
+    }
     // Floor division, so points left of or above the picture stay outside it.
     fx = dx >= 0 ? dx / scale_ : -((-dx + scale_ - 1) / scale_);
     fy = dy >= 0 ? dy / scale_ : -((-dy + scale_ - 1) / scale_);
     return fx >= 0 && fy >= 0 && fx < frame.width() && fy < frame.height();
+}
+
+Rect SdlWindow::onWindow(const Rect& part) const {
+    if (!scaler_) return Rect{offX_ + part.x * scale_, offY_ + part.y * scale_, part.w * scale_, part.h * scale_};
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    scaler_->columns().windowSpan(part.x, part.x + part.w, x0, x1);
+    scaler_->rows().windowSpan(part.y, part.y + part.h, y0, y1);
+    return Rect{offX_ + x0, offY_ + y0, x1 - x0, y1 - y0};
 }
 
 void SdlWindow::setIcon(const Surface& icon) {
@@ -236,6 +287,7 @@ void widenRows(uint32_t* const* out, int rows, const uint32_t* src, int outW, in
 
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
 void SdlWindow::drawRows(const Target& t, int y0, int y1, int x0, int x1) {
+    if (scaler_) return drawFittedRows(t, onWindow(Rect{x0, y0, x1 - x0, y1 - y0}));
     const uint32_t format = t.format;
     // RGB888 ignores the top byte, which frame pixels keep 0; ARGB8888 wants it opaque.
     const bool plain = format == SDL_PIXELFORMAT_RGB888;
@@ -277,6 +329,29 @@ void SdlWindow::drawRows(const Target& t, int y0, int y1, int x0, int x1) {
     if (s && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+// Draws the window pixels out (inside the picture) of the fitted frame.
+void SdlWindow::drawFittedRows(const Target& t, const Rect& out) {
+    const Rect r = out.intersect(Rect{0, 0, t.w, t.h});
+    if (r.empty()) return;
+    const bool plain = t.format == SDL_PIXELFORMAT_RGB888;
+    const bool direct = plain || t.format == SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t alpha = plain ? 0 : 0xFF000000u;
+    if (!direct) rowBuffer_.resize(size_t(r.w));
+    SDL_Surface* const s = t.surface;
+    if (s && SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    uint8_t* const pixels = s ? static_cast<uint8_t*>(s->pixels) : t.pixels;
+    const Surface& shown = frame;  // read only: a shared or one-colour frame stays so
+    const uint32_t* source = shown.row(0);
+    scaler_->restart();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint8_t* row = pixels + size_t(y) * size_t(t.pitch) + size_t(r.x) * size_t(t.bytesPerPixel);
+        uint32_t* to = direct ? reinterpret_cast<uint32_t*>(row) : rowBuffer_.data();
+        scaler_->drawRow(source, shown.width(), y - offY_, r.x - offX_, r.x - offX_ + r.w, direct ? alpha : 0xFF000000u, to);
+        if (!direct) SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_ARGB8888, to, r.w * 4, t.format, row, t.pitch);
+    }
+    if (s && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
 void SdlWindow::push() {
     if (!window_ || (damage_.empty() && !full_)) return;
     Target t;
@@ -286,7 +361,7 @@ void SdlWindow::push() {
     ++pushCount_;
     if (full_ || shownW_ != fw || shownH_ != fh) {
         // Black borders only where the scaled frame leaves some (full screen).
-        if (offX_ > 0 || offY_ > 0 || fw * scale_ < t.w || fh * scale_ < t.h) {
+        if (offX_ > 0 || offY_ > 0 || outW_ < t.w || outH_ < t.h) {
             if (t.surface) SDL_FillRect(t.surface, nullptr, SDL_MapRGB(t.surface->format, 0, 0, 0));
             else std::memset(t.pixels, 0, size_t(t.pitch) * size_t(t.h));
         }
@@ -309,7 +384,7 @@ void SdlWindow::push() {
     const Rect window{0, 0, t.w, t.h};
     for (const Rect& d : damage_) {
         drawRows(t, d.y, d.y + d.h, d.x, d.x + d.w);
-        const Rect out = Rect{offX_ + d.x * scale_, offY_ + d.y * scale_, d.w * scale_, d.h * scale_}.intersect(window);
+        const Rect out = onWindow(d).intersect(window);
         if (!out.empty()) rects.push_back(SDL_Rect{out.x, out.y, out.w, out.h});
     }
     pushed_ = damage_;

@@ -1,12 +1,14 @@
 #pragma once
-// One SDL window that shows a frame of logical pixels at a whole-pixel scale through its window surface,
-// in software, drawing again and sending to the screen only the parts of the frame said to have changed.
+// One SDL window that shows a frame of logical pixels at a whole-pixel scale, or fitted to the window at the
+// largest size of the frame's shape, through its window surface, in software, drawing again and sending to
+// the screen only the parts of the frame said to have changed.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backends/sdl/picture_scaler.h"
 #include "platform/surface/surface.h"
 
 struct SDL_Window;
@@ -67,13 +69,23 @@ public:
     bool takeCompletions();
     bool awaitingCompletion() const;
 
-    // Fullscreen on the desktop with black borders, at the largest whole factor that fits.
+    // Fullscreen on the desktop with black borders, at the largest whole factor that fits, or fitted when
+    // that factor fills less than kWholeFillPercent of the screen's height.
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     // The whole factor of the window when it is not full screen.
     void setWindowedScale(int scale);
+    // A window size of no whole factor (fitted to the usable screen), until setWindowedScale.
+    void setWindowedSize(int w, int h);
     int windowedScale() const { return windowedScale_; }
+    // The whole factor in use; fitted, the whole part of the fit's.
     int scale() const { return scale_; }
+    // Always fitted (full screen or not), and the filter of a fit that is not a whole factor.
+    void setFit(bool always, ScaleFilter filter);
+    // The picture's size and place in the window, in window pixels.
+    Rect picture() const { return Rect{offX_, offY_, outW_, outH_}; }
+    // The fraction of the screen's height a whole factor must fill, full screen, not to be fitted instead.
+    static constexpr int kWholeFillPercent = 85;
 
     // Window pixels to frame pixels; false when the point lies on the black border.
     bool toFrame(int wx, int wy, int& fx, int& fy) const;
@@ -85,12 +97,20 @@ private:
     void layout();
     bool target(Target& t);
     void drawRows(const Target& t, int y0, int y1, int x0, int x1);
+    void drawFittedRows(const Target& t, const Rect& out);
+    // The window pixels a part of the frame shows on (not cut by the window).
+    Rect onWindow(const Rect& part) const;
 
     SDL_Window* window_ = nullptr;
     uint32_t id_ = 0;
     int windowedScale_ = 1;
+    int windowedW_ = 0, windowedH_ = 0;  // 0: the frame at windowedScale_
     int scale_ = 1;
     int offX_ = 0, offY_ = 0;
+    int outW_ = 0, outH_ = 0;                // the picture in the window
+    bool fitAlways_ = false;
+    ScaleFilter filter_ = ScaleFilter::Sharp;
+    std::unique_ptr<PictureScaler> scaler_;  // null: a whole factor
     int surfaceW_ = 0, surfaceH_ = 0;  // the window surface the layout was made for
     std::unique_ptr<X11Framebuffer> shm_;  // null: SDL's window surface
     bool sdlSurface_ = false;              // no shared memory of our own for this window
