@@ -146,13 +146,13 @@ constexpr OptionRow kOptions[] = {
      "no whole factor fills 85 % of the screen's height); fit:\nthe largest size of the game's shape, black "
      "around it",
      setScale, fill<&Options::scale>},
+    {"fullscreen", "windowed", kFile, "", "true or false", "start full screen, or in a window (the default)",
+     setSwitch<&Options::fullscreen>, fill<&Options::fullscreen>},
     {"filter", "", kFile, "sharp|nearest|smooth", "sharp, nearest or smooth",
      "how a fitted picture that is no whole factor is drawn: sharp (the default) keeps\nevery game pixel a "
      "block, mixing only the screen pixels across its edges;\nnearest, blocks of uneven widths; smooth, "
      "linear between the pixels",
      setFilter, fill<&Options::filter>},
-    {"fullscreen", "windowed", kFile, "", "true or false", "start full screen, or in a window (the default)",
-     setSwitch<&Options::fullscreen>, fill<&Options::fullscreen>},
     {"soundfont", "", kFile, "FILE", "a soundfont file", "the General MIDI soundfont for the music",
      setText<&Options::soundfont>, fill<&Options::soundfont>},
     {"mute", "sound", kFile, "", "true or false", "no sound, or sound (the default)", setSwitch<&Options::mute>,
