@@ -6,7 +6,9 @@
 // one), else SDL's dummy driver, which sends nothing anywhere.
 //
 // Goals: a typewriter tick and a marker blink each 0.1 ms or less at scale 1; a fade step at most 1.2 x
-// the bare window's fill + push of the scene view, at scales 1, 2 and 3. The figures move by a third from
+// the bare window's fill + push of the scene view, at scales 1, 2 and 3; fitted to 1280 x 800 (1115 x 800),
+// a fade step through each filter at most 1.5 x the same step at scale 2 (1268 x 910, the whole factor of
+// that size). The figures move by a third from
 // run to run with where the scheduler puts this thread and the X server (which reads every push): compare
 // builds over several runs, or with both pinned (taskset) to the same cores.
 
@@ -58,7 +60,9 @@ struct Shown {
     platform::Compositor compositor;
     int top = 0;
 
-    explicit Shown(int scale) {
+    // fitW x fitH: the window that size, the game fitted in it through filter.
+    explicit Shown(int scale, int fitW = 0, int fitH = 0,
+                   platform::sdl::ScaleFilter filter = platform::sdl::ScaleFilter::Sharp) {
         char pattern[] = "/tmp/morvane-bench-XXXXXX";
         folder = mkdtemp(pattern);
         form = std::make_unique<morvane::frmTextLoad>(host, morvane::GamePaths{platform::fromUtf8(folder.string())});
@@ -73,6 +77,10 @@ struct Shown {
         top = form->Form.menuBarHeight();
         window = std::make_unique<platform::sdl::SdlWindow>("bench", 0, 0, form->Form.clientWidth(),
                                                             top + form->Form.clientHeight(), scale);
+        if (fitW > 0) {
+            window->setFit(true, filter);
+            window->setWindowedSize(fitW, fitH);
+        }
         present();
     }
     ~Shown() {
@@ -206,6 +214,40 @@ void BM_PresentFadeStep(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PresentFadeStep)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A fade step fitted to 1280 x 800 through the filter (0 sharp, 1 nearest, 2 smooth), beside the same step at
+// scale 2 in a window of its own: fit_ms, whole_ms (main-thread CPU per step, tick and compose included) and
+// ratio = fit / whole.
+void BM_PresentFadeStepFitted(benchmark::State& state) {
+    if (!videoUp()) return state.SkipWithError("no video");
+    const auto filter = platform::sdl::ScaleFilter(state.range(0));
+    Shown fitted(1, 1280, 800, filter), whole(2);
+    if (!fitted.window->ok() || !whole.window->ok()) return state.SkipWithError("no window");
+    if (fitted.window->picture().w != 1115) return state.SkipWithError("the fit is not 1115 x 800");
+    double fit = 0, plain = 0;
+    int step = 0;
+    auto fade = [](Shown& s, int at) {
+        morvane::frmTextLoad& f = *s.form;
+        f.FadeMode = 12;
+        f.FadeStep = int16_t(at % 16);
+        f.Timer2_Timer();
+        s.present();
+    };
+    for (auto _ : state) {
+        const double t0 = threadCpuMs();
+        fade(fitted, step);
+        const double t1 = threadCpuMs();
+        fade(whole, step++);
+        const double t2 = threadCpuMs();
+        fit += t1 - t0;
+        plain += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["fit_ms"] = fit / n;
+    state.counters["whole_ms"] = plain / n;
+    state.counters["ratio"] = fit / plain;
+}
+BENCHMARK(BM_PresentFadeStepFitted)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Composing the whole client area, as a first frame or a screenshot does.
 void BM_ComposeInGameWindow(benchmark::State& state) {

@@ -146,9 +146,18 @@ TEST_F(SdlWindowPush, SharpDiffersFromNearestOnlyAtTheEdgesOfItsPixels) {
             }
             const bool edge = columns.mix[size_t(px)] != 0 || rows.mix[size_t(y)] != 0;
             edges += edge;
+            const Pixel own = sharp->frame.at(columns.first[size_t(px)], rows.first[size_t(y)]);
             if (!edge) {
                 ASSERT_EQ(a[i], b[i]) << x << "," << y;
-                ASSERT_EQ(a[i], sharp->frame.at(columns.first[size_t(px)], rows.first[size_t(y)])) << x << "," << y;
+                ASSERT_EQ(a[i], own) << x << "," << y;
+            } else if (rows.mix[size_t(y)] == 0) {
+                // Across a column edge: each byte the two pixels' bytes by the share of each.
+                const Pixel next = sharp->frame.at(columns.first[size_t(px)] + 1, rows.first[size_t(y)]);
+                const int m = columns.mix[size_t(px)];
+                for (int shift : {0, 8, 16}) {
+                    const int want = ((int(own >> shift) & 255) * (sdl::kShares - m) + (int(next >> shift) & 255) * m) / sdl::kShares;
+                    ASSERT_EQ(int(a[i] >> shift) & 255, want) << x << "," << y << " byte " << shift / 8;
+                }
             }
         }
     EXPECT_GT(edges, 0);
@@ -158,11 +167,11 @@ TEST_F(SdlWindowPush, SharpDiffersFromNearestOnlyAtTheEdgesOfItsPixels) {
         const sdl::ScaleAxis axis(frameSize, windowSize, sdl::ScaleFilter::Sharp);
         std::vector<int> cover(static_cast<size_t>(frameSize), 0);
         for (int i = 0; i < windowSize; ++i) {
-            cover[size_t(axis.first[size_t(i)])] += 256 - axis.mix[size_t(i)];
+            cover[size_t(axis.first[size_t(i)])] += sdl::kShares - axis.mix[size_t(i)];
             if (axis.mix[size_t(i)]) cover[size_t(axis.first[size_t(i)] + 1)] += axis.mix[size_t(i)];
         }
         for (int p = 0; p < frameSize; ++p)
-            ASSERT_NEAR(cover[size_t(p)], 256.0 * windowSize / frameSize, 2.0) << frameSize << " -> " << windowSize << " at " << p;
+            ASSERT_NEAR(cover[size_t(p)], double(sdl::kShares) * windowSize / frameSize, 1.0) << frameSize << " -> " << windowSize << " at " << p;
     }
 }
 

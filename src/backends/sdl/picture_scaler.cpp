@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define MORVANE_BYTE_SHUFFLE 1
 #endif
 
 namespace platform::sdl {
 
 namespace {
 
-// b's share of 256, rounded; a share that rounds to all of it is the next pixel alone.
+// b's share of kShares, rounded; a share that rounds to all of it is the next pixel alone.
 void setMix(ScaleAxis& a, int i, int first, int64_t part, int64_t whole) {
-    int mix = int((part * 256 + whole / 2) / whole);
-    if (mix >= 256) {
+    int mix = int((part * kShares + whole / 2) / whole);
+    if (mix >= kShares) {
         ++first;
         mix = 0;
     }
@@ -22,30 +23,66 @@ void setMix(ScaleAxis& a, int i, int first, int64_t part, int64_t whole) {
     a.mix[size_t(i)] = uint8_t(mix);
 }
 
-// Two 0x00RRGGBB (or alpha'd) pixels mixed, m of 256 of b: two channels at a time in one multiply each.
+// Two pixels mixed, m of kShares of b: two bytes at a time in one multiply each. Every path below gives
+// the same bytes: (a (64 - m) + b m) / 64, rounded down.
 inline uint32_t mixPixel(uint32_t a, uint32_t b, uint32_t m) {
-    const uint32_t n = 256 - m;
-    const uint32_t rb = (((a & 0x00FF00FFu) * n + (b & 0x00FF00FFu) * m) >> 8) & 0x00FF00FFu;
-    const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * n + ((b >> 8) & 0x00FF00FFu) * m)) & 0xFF00FF00u;
+    const uint32_t n = kShares - m;
+    const uint32_t rb = (((a & 0x00FF00FFu) * n + (b & 0x00FF00FFu) * m) >> 6) & 0x00FF00FFu;
+    const uint32_t ag = (((((a >> 8) & 0x00FF00FFu) * n + ((b >> 8) & 0x00FF00FFu) * m) >> 6) & 0x00FF00FFu) << 8;
     return rb | ag;
 }
 
-// out = a and b mixed, m of 256 of b, n pixels.
-void mixRows(const uint32_t* a, const uint32_t* b, uint32_t m, int n, uint32_t* out) {
+#if MORVANE_BYTE_SHUFFLE
+// Nearly every x86-64 processor has SSSE3's byte shuffle and byte multiply; the build does not assume them.
+bool hasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Four pixels of a and b mixed, the shares (of a, of b) a byte each for every byte of a pixel: 16 bytes
+// for pixels 0 and 1, 16 for 2 and 3.
+__attribute__((target("ssse3"))) inline __m128i mixFour(__m128i a, __m128i b, __m128i sharesLo, __m128i sharesHi) {
+    const __m128i lo = _mm_srli_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), sharesLo), 6);
+    const __m128i hi = _mm_srli_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), sharesHi), 6);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// out = a and b mixed, m of kShares of b, from pixel i on; returns where it stopped (fewer than four left).
+__attribute__((target("ssse3"))) int mixRowsFour(const uint32_t* a, const uint32_t* b, uint32_t m, int n, uint32_t* out) {
+    const __m128i shares = _mm_set1_epi16(int16_t((m << 8) | (kShares - m)));
     int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wb = _mm_set1_epi16(int16_t(m)), wa = _mm_set1_epi16(int16_t(256 - m));
     for (; i + 4 <= n; i += 4) {
         const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        auto half = [&](__m128i x, __m128i y) {
-            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), 8);
-        };
-        const __m128i lo = half(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixFour(va, vb, shares, shares));
     }
+    return i;
+}
+
+// Columns x … x1-1, four at a time: each frame pixel and its next picked out of two loads by one byte
+// shuffle, then mixed by the columns' own shares; returns the column it got to.
+__attribute__((target("ssse3"))) int widenFour(const uint32_t* src, const int* first, const uint8_t* shuffles,
+                                             const uint8_t* shares, int x, int x1, uint32_t alpha, uint32_t* out) {
+    const __m128i a = _mm_set1_epi32(int(alpha));
+    for (; x + 4 <= x1; x += 4, out += 4) {
+        const __m128i pick = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + size_t(x) * 16));
+        const uint32_t* at = src + first[x];
+        const __m128i va = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), pick);
+        const __m128i vb = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), pick);
+        const uint8_t* s = shares + size_t(x) * 8;
+        const __m128i mixed = mixFour(va, vb, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(mixed, a));
+    }
+    return x;
+}
+#endif
+
+// out = a and b mixed, m of kShares of b, n pixels.
+void mixRows(const uint32_t* a, const uint32_t* b, uint32_t m, int n, uint32_t* out) {
+    int i = 0;
+#if MORVANE_BYTE_SHUFFLE
+    if (hasByteShuffle()) i = mixRowsFour(a, b, m, n, out);
 #endif
     for (; i < n; ++i) out[i] = mixPixel(a[i], b[i], m);
 }
@@ -101,7 +138,28 @@ void ScaleAxis::windowSpan(int from, int to, int& lo, int& hi) const {
 }
 
 PictureScaler::PictureScaler(int frameW, int frameH, int windowW, int windowH, ScaleFilter filter)
-    : columns_(frameW, windowW, filter), rows_(frameH, windowH, filter) {}
+    : columns_(frameW, windowW, filter), rows_(frameH, windowH, filter) {
+    const size_t n = size_t(columns_.size());
+    nextColumn_.resize(n);
+    columnShares_.resize(n * 8);
+    for (size_t i = 0; i < n; ++i) {
+        nextColumn_[i] = std::min(columns_.first[i] + 1, frameW - 1);
+        for (size_t k = 0; k < 4; ++k) {
+            columnShares_[i * 8 + 2 * k] = uint8_t(kShares - columns_.mix[i]);
+            columnShares_[i * 8 + 2 * k + 1] = columns_.mix[i];
+        }
+    }
+    // Four columns take at most four frame pixels from the first one's (each column is at most one frame
+    // pixel wide), and the next of each lies in the four after that, while those are in the frame.
+    shuffles_.resize(n * 16);
+    for (size_t i = 0; i + 4 <= n; ++i) {
+        const int from = columns_.first[i];
+        if (from + 4 > frameW - 1 || columns_.first[i + 3] - from > 3) break;
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t b = 0; b < 4; ++b) shuffles_[i * 16 + k * 4 + b] = uint8_t((columns_.first[i + k] - from) * 4 + int(b));
+        shuffledUpTo_ = int(i) + 1;
+    }
+}
 
 void PictureScaler::restart() {
     for (Widened& w : cache_) w.row = -1;
@@ -124,10 +182,17 @@ const uint32_t* PictureScaler::widened(const uint32_t* frame, int framePitch, in
     w.pixels.resize(size_t(std::max(x1 - x0, 0)));
     const uint32_t* src = frame + size_t(frameRow) * size_t(framePitch);
     uint32_t* out = w.pixels.data();
-    for (int x = x0; x < x1; ++x) {
-        const int p = columns_.first[size_t(x)];
+    const int* first = columns_.first.data();
+    int x = x0;
+#if MORVANE_BYTE_SHUFFLE
+    // A column whose shuffle is known starts four: up to three past the last of them.
+    if (hasByteShuffle())
+        x = widenFour(src, first, shuffles_.data(), columnShares_.data(), x, std::min(x1, shuffledUpTo_ + 3), alpha, out);
+    out += x - x0;
+#endif
+    for (; x < x1; ++x) {
         const uint32_t m = columns_.mix[size_t(x)];
-        *out++ = alpha | (m ? mixPixel(src[p], src[p + 1], m) : src[p]);
+        *out++ = alpha | (m ? mixPixel(src[first[x]], src[nextColumn_[size_t(x)]], m) : src[first[x]]);
     }
     return w.pixels.data();
 }

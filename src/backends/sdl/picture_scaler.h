@@ -13,8 +13,11 @@ enum class ScaleFilter {
     Smooth,   // linear between the frame pixels' centres
 };
 
+// Mixes are in 64ths: finer steps show no more on screen, and they let the mix be a byte multiply.
+inline constexpr int kShares = 64;
+
 // One direction of the scaling: for each window pixel, the frame pixel it shows and how much of the next
-// one it mixes in (0 … 255 of 256).
+// one it mixes in (0 … 63 of kShares).
 struct ScaleAxis {
     std::vector<int> first;
     std::vector<uint8_t> mix;
@@ -48,6 +51,13 @@ private:
     const uint32_t* widened(const uint32_t* frame, int framePitch, int frameRow, int x0, int x1, uint32_t alpha);
 
     ScaleAxis columns_, rows_;
+    // Per column: the next frame pixel (the same at the frame's edge); the shares of both, a byte each, for
+    // each of the four bytes of a pixel; and the byte shuffle that picks the frame pixels of it and the three
+    // columns after it out of the four frame pixels from its own (while those are in the frame).
+    std::vector<int> nextColumn_;
+    std::vector<uint8_t> columnShares_;
+    std::vector<uint8_t> shuffles_;
+    int shuffledUpTo_ = 0;  // columns from here on take the frame's pixels one by one
     struct Widened {
         int row = -1, x0 = 0, x1 = 0;
         uint32_t alpha = 0;
