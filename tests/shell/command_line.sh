@@ -16,8 +16,8 @@ check_refused() {
 }
 check_refused 'unknown option "--bogus"' --bogus
 check_refused 'does not exist' --game /nonexistent/folder
-check_refused '--scale is auto or a whole number from 1 to 16, not "0"' --scale 0
-check_refused '--scale is auto or a whole number from 1 to 16, not "two"' --scale two
+check_refused '--scale is auto, fit or a whole number from 1 to 16, not "0"' --scale 0
+check_refused '--scale is auto, fit or a whole number from 1 to 16, not "two"' --scale two
 check_refused '--run needs --headless' --run x.run
 check_refused '--game needs a value' --game
 # No display at all: a clear message and exit 1, not an invisible window that runs on.

@@ -171,9 +171,15 @@ void SdlWindow::setFit(bool always, ScaleFilter filter) {
 bool SdlWindow::toFrame(int wx, int wy, int& fx, int& fy) const {
     int dx = wx - offX_, dy = wy - offY_;
     if (scaler_) {
-        // The frame pixel under the window pixel's centre: the one the picture shows there.
-        fx = dx < 0 ? -1 : dx >= outW_ ? frame.width() : ScaleAxis::under(dx, frame.width(), outW_);
-        fy = dy < 0 ? -1 : dy >= outH_ ? frame.height() : ScaleAxis::under(dy, frame.height(), outH_);
+        // The frame pixel under the window pixel's centre: the one the picture shows there; outside it (a
+        // drag beyond the picture), as far beyond the frame's edge.
+        auto map = [](int d, int frameSize, int size) {
+            if (d >= 0 && d < size) return ScaleAxis::under(d, frameSize, size);
+            const int64_t at = int64_t(d) * frameSize;
+            return int(at >= 0 ? at / size : -((-at + size - 1) / size));
+        };
+        fx = map(dx, frame.width(), outW_);
+        fy = map(dy, frame.height(), outH_);
         return fx >= 0 && fy >= 0 && fx < frame.width() && fy < frame.height();
     }
     // Floor division, so points left of or above the picture stay outside it.
