@@ -29,11 +29,6 @@ stop_screen() {
 }
 trap 'stop_screen; rm -rf "$work"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
 unset DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_screen() {  # start_screen WxH

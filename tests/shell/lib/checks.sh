@@ -6,3 +6,9 @@ fail() {
     failures=$((failures + 1))
     if [ "${fail_fast:-0}" = 1 ]; then exit 1; fi
 }
+# wait_for SECONDS COMMAND...: until the command succeeds; 1 when it has not by then.
+wait_for() {
+    local limit=$(($1 * 10)); shift
+    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
