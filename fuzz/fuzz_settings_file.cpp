@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     morvane::applySettingsFile(file.path(), options);
     for (const auto& volume : {options.musicVolume, options.soundVolume})
         if (volume && (*volume < 0 || *volume > 100)) std::abort();
-    if (options.scale && (*options.scale < 0 || *options.scale > 16)) std::abort();
+    if (options.scale && *options.scale != morvane::kScaleFit && (*options.scale < 0 || *options.scale > 16)) std::abort();
     return 0;
 }
