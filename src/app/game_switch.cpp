@@ -58,6 +58,12 @@ std::vector<std::string> restartArguments(const Options& o, const std::string& f
     if (o.textHookOriginal) add("--text-hook-text", *o.textHookOriginal ? "original" : "shown");
     // A language picks the new game's own catalogue; a file belongs to the game left behind.
     if (o.translation && (*o.translation == "none" || isLanguageName(*o.translation))) add("--translation", *o.translation);
+    flag(o.speak, "--speak", "--no-speak");
+    if (o.speakCommand) add("--speak-command", *o.speakCommand);
+    if (o.speakVoice) add("--speak-voice", *o.speakVoice);
+    if (o.speakRate) add("--speak-rate", std::to_string(*o.speakRate));
+    if (o.speakPitch) add("--speak-pitch", std::to_string(*o.speakPitch));
+    if (o.speakVolume) add("--speak-volume", std::to_string(*o.speakVolume));
     if (o.watch.value_or(false)) args.push_back("--watch");
     if (o.headless.value_or(false)) {
         args.push_back("--headless");

@@ -4,8 +4,8 @@ namespace morvane {
 
 namespace {
 
-// The game's own keys (player/input_routing.cpp), the backlog's (extras/backlog.cpp), then the window's (the event
-// loop and the SDL host), then the game controller's.
+// The game's own keys (player/input_routing.cpp), the backlog's (extras/backlog.cpp), speech's
+// (app/speech_option.cpp), then the window's (the event loop and the SDL host), then the game controller's.
 constexpr KeyBinding kKeys[] = {
     {"Click, Enter or Space", "go on to the next scene; end the title or the staff roll"},
     {"Esc", "whole text at once, or typed text again"},
@@ -18,6 +18,7 @@ constexpr KeyBinding kKeys[] = {
     {"Ctrl (held)", "skip: go on by itself past the text read before, up to choices, a text not read yet or the end"},
     {"Tab", "skip on, or off again"},
     {"A", "auto-forward: go on by itself once a line has been on screen for a while; a click ends it"},
+    {"V", "speech on or off: every text read aloud (see --speak)"},
     {"Alt+Enter", "full screen, or the window again"},
     {"Ctrl and + or -", "the window a whole factor larger or smaller"},
     {"F12 or Alt+S", "a screenshot (PNG) in the pictures folder's Morvane folder"},

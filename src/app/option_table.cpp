@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "extras/websocket_hook.h"
 #include "extras/forwarding.h"
+#include "platform/speech/speech_engine.h"
 
 namespace morvane {
 
@@ -89,6 +90,33 @@ bool setTextHook(Options& o, std::string_view v) {
 bool setTextHookText(Options& o, std::string_view v) {
     if (v != "shown" && v != "original") return false;
     o.textHookOriginal = v == "original";
+    return true;
+}
+
+// A whole number from -100 to 100: speech-dispatcher's rate and pitch, 0 being the voice's own.
+template <auto Field>
+bool setSpeechScale(Options& o, std::string_view v) {
+    const std::string text(v);
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < -100 || n > 100) return false;
+    o.*Field = int(n);
+    return true;
+}
+
+bool setSpeakVoice(Options& o, std::string_view v) {
+    for (std::string_view type : {"male1", "male2", "male3", "female1", "female2", "female3", "child_male", "child_female"})
+        if (v == type) {
+            o.speakVoice = std::string(v);
+            return true;
+        }
+    return false;
+}
+
+// Its words are taken apart here, so that a bad quote is said with the option that has it.
+bool setSpeakCommand(Options& o, std::string_view v) {
+    if (!platform::commandWords(v, nullptr)) return false;
+    o.speakCommand = std::string(v);
     return true;
 }
 
@@ -199,6 +227,25 @@ constexpr OptionRow kOptions[] = {
     {"backlog-original", "no-backlog-original", kFile, "", "true or false",
      "with a translation, the backlog (mouse wheel, Page Up or L) shows each entry's\noriginal under it (the "
      "default), or the translation only", setSwitch<&Options::backlogOriginal>, fill<&Options::backlogOriginal>},
+    {"speak", "no-speak", kFile, "", "true or false",
+     "read every text the game shows aloud through speech-dispatcher (V switches it while\nplaying), or not (the "
+     "default)",
+     setSwitch<&Options::speak>, fill<&Options::speak>},
+    {"speak-command", "", kFile, "CMD", "a program and its arguments, quoted as in a shell, without expansions",
+     "speak through CMD instead: started once, each line written to its standard input\n(no shell: blanks separate "
+     "words, quotes and \\ group them); implies --speak",
+     setSpeakCommand, fill<&Options::speakCommand>},
+    {"speak-voice", "", kFile, "TYPE", "male1, male2, male3, female1, female2, female3, child_male or child_female",
+     "speech-dispatcher's voice type (default: its own)", setSpeakVoice, fill<&Options::speakVoice>},
+    {"speak-rate", "", kFile, "N", "a whole number from -100 to 100",
+     "the speaking rate, -100 (slowest) to 100 (fastest); 0 is the voice's own", setSpeechScale<&Options::speakRate>,
+     fill<&Options::speakRate>},
+    {"speak-pitch", "", kFile, "N", "a whole number from -100 to 100",
+     "the voice's pitch, -100 (lowest) to 100 (highest); 0 is the voice's own",
+     setSpeechScale<&Options::speakPitch>, fill<&Options::speakPitch>},
+    {"speak-volume", "", kFile, "N", "a whole number from 0 to 100",
+     "the speech's volume, 0 (quietest) to 100 (speech-dispatcher's full volume)",
+     setVolume<&Options::speakVolume>, fill<&Options::speakVolume>},
     {"timer-clock", "", kFile, "MS|exact", "exact or a tick in milliseconds from 1 to 1000",
      "the timers fire on the ticks of a clock MS milliseconds long, at least 10 ms\napart, as on the game's "
      "home system (default 15.625); exact: at the game's own\nintervals (the default with --headless)",

@@ -41,6 +41,12 @@ struct Options {
     std::optional<bool> textHookOriginal;     // --text-hook-text original: the bare forms carry the original
     std::optional<std::string> translation;   // none, a language (translations/LANG.po of the game) or a file
     std::optional<bool> backlogOriginal;      // the backlog shows a translated entry's original under it; unset: yes
+    std::optional<bool> speak;                // read every shown text aloud (V switches it while playing)
+    std::optional<std::string> speakCommand;  // a program reading the lines on its standard input
+    std::optional<std::string> speakVoice;    // speech-dispatcher's voice type: male1 ... child_female
+    std::optional<int> speakRate;             // -100 ... 100, speech-dispatcher's own scale
+    std::optional<int> speakPitch;            // -100 ... 100
+    std::optional<int> speakVolume;           // 0 ... 100
     // The length of the clock tick the timers fire on, in microseconds; 0 for exact intervals; unset for the
     // host's own (the original system's 15.625 ms in the window, exact when headless).
     std::optional<int> timerClockMicros;

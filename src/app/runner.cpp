@@ -1,7 +1,7 @@
 // The scripted headless runner: the real game on the headless host, driven by one command per line, for
 // tests and for authors who want to play a game without a screen.
 //
-// Gestures: wait MS | click [X Y] | move X Y | key enter|space|esc|a|tab|ctrl|1..4|up|down|f12|pageup|pagedown|l|c
+// Gestures: wait MS | sleep MS | click [X Y] | move X Y | key enter|space|esc|a|tab|ctrl|1..4|up|down|f12|pageup|pagedown|l|c|v
 //           (pressed and let go; ctrl+KEY with Ctrl held) | keydown KEY | keyup KEY (held meanwhile) |
 //           wheel up|down [NOTCHES] | choose 1|2|3 |
 //           menu exit|web|about|open |
@@ -247,6 +247,8 @@ private:
     static std::span<const Command> commands();
 
     void wait(const Line& l) { host_.advance(milliseconds(l.w[1])); }
+    // Real time, the game's clock standing still: for what listens to the game from outside (speech).
+    void sleep(const Line& l) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds(l.w[1]))); }
 
     void click(const Line& l) {
         if (l.args() == 1) l.usage();
@@ -264,11 +266,11 @@ private:
             {"enter", KeyReturn}, {"space", KeySpace}, {"esc", KeyEscape}, {"a", KeyA},      {"1", Key1},  {"2", Key2},
             {"3", Key3},          {"4", Key4},         {"up", KeyUp},      {"down", KeyDown}, {"f12", KeyF12},
             {"pageup", KeyPageUp}, {"pagedown", KeyPageDown}, {"l", KeyL}, {"c", KeyC}, {"tab", KeyTab},
-            {"ctrl", KeyControl}};
+            {"ctrl", KeyControl}, {"v", KeyV}};
         auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& p) { return name == p.first; });
         if (k == std::end(keys))
             bad("unknown key \"" + std::string(name) +
-                "\" (enter, space, esc, a, tab, ctrl, 1 to 4, up, down, f12, pageup, pagedown, l or c, each also as ctrl+KEY)");
+                "\" (enter, space, esc, a, tab, ctrl, 1 to 4, up, down, f12, pageup, pagedown, l, c or v, each also as ctrl+KEY)");
         return k->second;
     }
 
@@ -540,6 +542,7 @@ private:
 std::span<const ScriptRunner::Command> ScriptRunner::commands() {
     static const Command table[] = {
         {"wait", 1, 1, "wait MS", false, &ScriptRunner::wait},
+        {"sleep", 1, 1, "sleep MS", false, &ScriptRunner::sleep},
         {"click", 0, 2, "click [X Y]", false, &ScriptRunner::click},
         {"move", 2, 2, "move X Y", false, &ScriptRunner::move},
         {"key", 1, 1, "key enter|space|esc|a|tab|ctrl|pageup|l|ctrl+c|...", false, &ScriptRunner::key},

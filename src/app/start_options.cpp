@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/place_keeping.h"
+#include "app/speech_option.h"
 #include "platform/files/files.h"
 #include "platform/window/host.h"
 #include "platform/text/text_codec.h"
@@ -61,6 +62,7 @@ bool applyStartOptions(frmTextLoad& form, const Options& options, std::string& e
                                                                    platform::toPathBytes(form.paths().programFolder)));
     if (options.skip) form.extras().forwarding.skip = *extras::parseSkipWhat(*options.skip);
     if (options.autoDelay) extras::parseAutoDelay(*options.autoDelay, form.extras().forwarding);
+    useSpeech(form, options);
     for (auto [flag, on] : options.runFlags) {
         const int16_t value = on ? -1 : 0;
         form.RunOnlyFlags.push_back({flag, form.Flags[size_t(flag)], value});

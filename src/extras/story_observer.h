@@ -9,8 +9,8 @@
 
 namespace extras {
 
-// One shown text. kind is "text", "choices", "notice" or "credits"; record and label name the scene record
-// it belongs to (none for the notice and the staff roll).
+// One shown text. kind is "text", "choices", "notice", "credits" or "about" (the about box); record and label name the scene record
+// it belongs to (none for the notice, the staff roll and the about box).
 struct ShownText {
     std::string kind;
     std::optional<int> record;

@@ -159,6 +159,8 @@ void TextHook::write(const std::string& line) {
 }
 
 void TextHook::show(const ShownText& shown) {
+    // The about box is the program's, not the story's: the hook carries what the game shows of its story.
+    if (shown.kind == "about") return;
     if (target_ == "clipboard") {
         if (clipboard_) clipboard_(textHookPlain(carriedText(shown, text_)));
         return;

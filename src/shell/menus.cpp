@@ -25,6 +25,17 @@ int showNotice(platform::Host& host, extras::Extras& extras) {
     extras.shown(shown);
     return host.MsgBox(text, translated(translation, kNoticeTitleContext, kNoticeTitle), kNoticeStyle);
 }
+
+// The about box's lines, one a line: the title, the edition and the player's (Label1 is the title's shadow).
+std::string aboutText(const frmVersion& about) {
+    std::string out;
+    for (const platform::Label* label : {&about.Label2, &about.Label3, &about.versionLabel, &about.licenceLabel}) {
+        if (label->caption().empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += platform::toUtf8(label->caption());
+    }
+    return out;
+}
 }  // namespace
 
 const std::u16string& noticeText() { return kNoticeText; }
@@ -63,6 +74,12 @@ void frmTextLoad::html_Click() { host_.ShellOpen(Label6.caption()); }
 void frmTextLoad::mnuVer_Click() {
     // A fresh window each time; the handler returns when its OK button has closed it.
     frmVersion about(host_, extras_.translation());
+    if (extras_.observed()) {
+        extras::ShownText shown{"about", std::nullopt, "", aboutText(about), {}};
+        shown.hasOriginal = extras_.translation() != nullptr;
+        if (shown.hasOriginal) shown.original = aboutText(frmVersion(host_));
+        extras_.shown(shown);
+    }
     host_.ShowModal(about.Form);
 }
 

@@ -135,6 +135,9 @@ void EventLoop::dispatch(const InputEvent& e) {
             if (onScreenshotKey) onScreenshotKey();
             break;
         }
+        if (target == main_ &&
+            std::any_of(keyTakers.begin(), keyTakers.end(), [&](const auto& take) { return take(e.key, e.shift); }))
+            break;
         if (target->keyPreview && target->onKeyDown) target->onKeyDown(e.key, e.shift);
         break;
     case InputEvent::Kind::Pad:

@@ -97,6 +97,10 @@ public:
     void holdTimers(bool hold);
     bool timersHeld() const { return heldSince_.has_value(); }
 
+    // Keys of the main window that an extra takes before the game (V for speech): a taker that returns true
+    // keeps the key from the game and from the takers after it.
+    std::vector<std::function<bool(int key, int shift)>> keyTakers;
+
     // The last pointer position over the main form, for the cursor.
     int mouseX = -1, mouseY = -1;
 

@@ -36,6 +36,7 @@ enum KeyCode : int {
     KeyC = 'C',
     KeyL = 'L',
     KeyS = 'S',
+    KeyV = 'V',
     KeyZ = 'Z',
     KeyPad0 = 96,
     KeyPad1 = 97,

@@ -1,0 +1,151 @@
+// speech-dispatcher through libspeechd, opened at run time: the game starts and plays without it, and a
+// player who never asks for speech never maps it.
+
+#include <dlfcn.h>
+#include <speech-dispatcher/libspeechd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "backends/library_symbol.h"
+#include "platform/diagnostics.h"
+#include "platform/speech/speech_engine.h"
+
+namespace platform {
+
+namespace {
+
+struct SpeechdApi {
+    decltype(&::spd_open2) open2;
+    decltype(&::spd_close) close;
+    decltype(&::spd_say) say;
+    decltype(&::spd_cancel) cancel;
+    decltype(&::spd_set_language) set_language;
+    decltype(&::spd_set_voice_type) set_voice_type;
+    decltype(&::spd_set_voice_rate) set_voice_rate;
+    decltype(&::spd_set_voice_pitch) set_voice_pitch;
+    decltype(&::spd_set_volume) set_volume;
+};
+
+const SpeechdApi* speechdApi(std::string& why) {
+    struct Loaded {
+        SpeechdApi api{};
+        std::string why;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            l.why = "libspeechd.so.2 is not installed (package libspeechd2)";
+            return l;
+        }
+        SpeechdApi& a = l.api;
+        const bool ok = bindSymbol(lib, "spd_open2", a.open2) && bindSymbol(lib, "spd_close", a.close) &&
+                        bindSymbol(lib, "spd_say", a.say) && bindSymbol(lib, "spd_cancel", a.cancel) &&
+                        bindSymbol(lib, "spd_set_language", a.set_language) &&
+                        bindSymbol(lib, "spd_set_voice_type", a.set_voice_type) &&
+                        bindSymbol(lib, "spd_set_voice_rate", a.set_voice_rate) &&
+                        bindSymbol(lib, "spd_set_voice_pitch", a.set_voice_pitch) &&
+                        bindSymbol(lib, "spd_set_volume", a.set_volume);
+        if (!ok) l.why = "libspeechd.so.2 lacks functions this program needs";
+        return l;
+    }();
+    why = loaded.why;
+    return loaded.why.empty() ? &loaded.api : nullptr;
+}
+
+SPDVoiceType voiceType(const std::string& name) {
+    static constexpr struct {
+        const char* name;
+        SPDVoiceType type;
+    } kTypes[] = {{"male1", SPD_MALE1},     {"male2", SPD_MALE2},         {"male3", SPD_MALE3},
+                  {"female1", SPD_FEMALE1}, {"female2", SPD_FEMALE2},     {"female3", SPD_FEMALE3},
+                  {"child_male", SPD_CHILD_MALE}, {"child_female", SPD_CHILD_FEMALE}};
+    for (const auto& t : kTypes)
+        if (name == t.name) return t.type;
+    return SPD_UNSPECIFIED;
+}
+
+class SpeechDispatcher final : public SpeechEngine {
+public:
+    explicit SpeechDispatcher(const SpeechVoice& voice) : voice_(voice) {
+        // A daemon that goes away must give a failed write on its socket, not end the game.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~SpeechDispatcher() override { disconnect(); }
+
+    void say(const std::string& line, const std::string& language) override {
+        if (!connect()) return;
+        if (language != language_) {
+            if (d_->set_language(connection_, language.c_str()) != 0) return lost("it refused the language " + language);
+            language_ = language;
+        }
+        // The new line takes the place of the one being spoken, as a screen reader's interruption does.
+        d_->cancel(connection_);
+        if (d_->say(connection_, SPD_TEXT, line.c_str()) < 0) lost("it did not take the line");
+    }
+
+    void stop() override {
+        if (connection_ && d_->cancel(connection_) != 0) lost("it did not take the stop");
+    }
+
+private:
+    bool connect() {
+        if (connection_) return true;
+        std::string why;
+        if (!d_ && !(d_ = speechdApi(why))) {
+            if (!librarySaid_) diagnostic("speech: " + why + "; nothing is spoken");
+            librarySaid_ = true;
+            return false;
+        }
+        char* error = nullptr;
+        connection_ = d_->open2("morvane", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+        if (!connection_) {
+            if (!silentSaid_)
+                diagnostic(std::string("speech: cannot reach speech-dispatcher (") + (error ? error : "no answer") +
+                           "); silent until it answers");
+            silentSaid_ = true;
+            std::free(error);
+            return false;
+        }
+        std::free(error);
+        if (silentSaid_) diagnostic("speech: speech-dispatcher answers again");
+        silentSaid_ = false;
+        language_.clear();
+        // Only what the player set: the rest stays as the user configured speech-dispatcher.
+        const SPDVoiceType type = voiceType(voice_.type);
+        if (type != SPD_UNSPECIFIED) d_->set_voice_type(connection_, type);
+        if (voice_.rate) d_->set_voice_rate(connection_, *voice_.rate);
+        if (voice_.pitch) d_->set_voice_pitch(connection_, *voice_.pitch);
+        if (voice_.volume) d_->set_volume(connection_, *voice_.volume);
+        return true;
+    }
+
+    // The daemon went away or failed: silent from here, and connected again at the next line.
+    void lost(const std::string& why) {
+        if (!silentSaid_) diagnostic("speech: speech-dispatcher stopped answering (" + why + "); silent until it answers");
+        silentSaid_ = true;
+        disconnect();
+    }
+
+    void disconnect() {
+        if (connection_) d_->close(connection_);
+        connection_ = nullptr;
+    }
+
+    SpeechVoice voice_;
+    const SpeechdApi* d_ = nullptr;
+    SPDConnection* connection_ = nullptr;
+    std::string language_;
+    bool librarySaid_ = false;
+    bool silentSaid_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SpeechEngine> openSpeechService(const SpeechVoice& voice) {
+    return std::make_unique<SpeechDispatcher>(voice);
+}
+
+}  // namespace platform
