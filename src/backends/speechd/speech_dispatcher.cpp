@@ -102,9 +102,9 @@ private:
         char* error = nullptr;
         connection_ = d_->open2("morvane", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
         if (!connection_) {
-            if (!silentSaid_)
-                diagnostic(std::string("speech: cannot reach speech-dispatcher (") + (error ? error : "no answer") +
-                           "); silent until it answers");
+            std::string why = error ? error : "no answer";
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            if (!silentSaid_) diagnostic("speech: cannot reach speech-dispatcher (" + why + "); silent until it answers");
             silentSaid_ = true;
             std::free(error);
             return false;
