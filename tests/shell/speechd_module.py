@@ -92,7 +92,7 @@ while True:
         speaking_until = time.monotonic() + seconds
         language = settings.get("language", "")
         note({"event": "speak", "text": text, "language": language,
-              "settings": {k: settings[k] for k in ("voice_type", "rate", "pitch", "volume") if k in settings}})
+              "settings": dict(settings)})
         if config["Wav"]:
             rendered += 1
             voice = {"ja": "ja", "en": "en"}.get(language.split("-")[0], language or "ja")
