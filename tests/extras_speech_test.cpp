@@ -112,9 +112,11 @@ TEST(Speech, OnceEachNoRepeatAChoiceStopsAndVSwitches) {
     heard.waitFor(6);
     speech.setOn(true);                        // already spoken: not again
     speech.shown({"credits", std::nullopt, "", "終", {}});
-    const std::vector<std::string> said = heard.waitFor(7);
+    heard.waitFor(7);
+    speech.revisited({"history", 1, "", "終", {}});  // asked for again: read again
+    const std::vector<std::string> said = heard.waitFor(8);
     EXPECT_EQ(said, (std::vector<std::string>{"say 一 [ja]", "say 1: 右, 2: 左 [ja]", "stop", "stop", "say 三 [ja]",
-                                              "stop", "say 終 [ja]"}));
+                                              "stop", "say 終 [ja]", "say 終 [ja]"}));
     EXPECT_EQ(heard.made, 1);
 }
 

@@ -68,6 +68,13 @@ void Speech::shown(const ShownText& text) {
     post({current_, currentLanguage_});
 }
 
+void Speech::revisited(const ShownText& text) {
+    std::string line = spokenLine(text);
+    if (!on_ || line.empty()) return;
+    lastSpoken_ = line;
+    post({std::move(line), spokenLanguage(text, translationLanguage_)});
+}
+
 void Speech::chosen(int record, int n, const std::string& caption) {
     (void)record, (void)n, (void)caption;
     if (on_) post({});

@@ -36,6 +36,8 @@ public:
     Speech& operator=(const Speech&) = delete;
 
     void shown(const ShownText& text) override;
+    // A line the player asked for again (the backlog's) is read again, even when it was the last one spoken.
+    void revisited(const ShownText& text) override;
     // A choice taken ends the reading of the choices.
     void chosen(int record, int n, const std::string& caption) override;
 

@@ -113,6 +113,8 @@ WebSocketHook::WebSocketHook(std::unique_ptr<platform::WebSocketServer> server, 
 }
 
 void WebSocketHook::shown(const ShownText& text) {
+    // The about box is the program's, not the story's, as in the text hook.
+    if (text.kind == "about") return;
     if (text.kind == "choices") offered_ = text;
     if (server_) server_->send(webSocketMessage(text, format_, text_, clock_()), true);
 }

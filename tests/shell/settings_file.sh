@@ -36,9 +36,9 @@ play; plays_on "bad lines"
 [ "$(grep -c 'the settings file has lines that are not used' <<<"$out")" -eq 1 ] || fail "bad lines: not one message: $out"
 want="$conf:1: scale is auto, fit or a whole number from 1 to 16, not \"0\"; skipped
 $conf:2: not a line of the form key = value; skipped
-$conf:3: unknown setting \"volume\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, timer-clock, pad-buttons, skip, auto-delay)
+$conf:3: unknown setting \"volume\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, speak, speak-command, speak-voice, speak-rate, speak-pitch, speak-volume, timer-clock, pad-buttons, skip, auto-delay)
 $conf:4: fullscreen is true or false, not \"maybe\"; skipped
-$conf:7: unknown setting \"window.scale\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, timer-clock, pad-buttons, skip, auto-delay)"
+$conf:7: unknown setting \"window.scale\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, speak, speak-command, speak-voice, speak-rate, speak-pitch, speak-volume, timer-clock, pad-buttons, skip, auto-delay)"
 [ "$(grep "^  $conf:" <<<"$out" | sed 's/^  //')" = "$want" ] || fail "bad lines named wrongly: $out"
 grep -q "none-c.sf2 not found" <<<"$out" || fail "a good line after bad ones was not used: $out"
 
