@@ -14,7 +14,7 @@
 // Again:    continue (after the program has ended: it starts again as morvane --continue, on a fresh host)
 // KEY is a field of the state line, or Flags.N; VALUE is the value as the line shows it, the text of a
 // string or ~PART of it, or A..B for a number. A line that cannot be obeyed stops the run with exit 2. After the program
-// has ended (menu exit, exit) only output, checks and continue may follow.
+// has ended (menu exit, exit) only output, checks, continue and sleep may follow.
 
 #include "app/runner.h"
 
@@ -542,7 +542,7 @@ private:
 std::span<const ScriptRunner::Command> ScriptRunner::commands() {
     static const Command table[] = {
         {"wait", 1, 1, "wait MS", false, &ScriptRunner::wait},
-        {"sleep", 1, 1, "sleep MS", false, &ScriptRunner::sleep},
+        {"sleep", 1, 1, "sleep MS", true, &ScriptRunner::sleep},
         {"click", 0, 2, "click [X Y]", false, &ScriptRunner::click},
         {"move", 2, 2, "move X Y", false, &ScriptRunner::move},
         {"key", 1, 1, "key enter|space|esc|a|tab|ctrl|pageup|l|ctrl+c|...", false, &ScriptRunner::key},

@@ -133,29 +133,14 @@ void TextHook::write(const std::string& line) {
         ++dropped_;
         return;
     }
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-        if (n > 0) {
-            done += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A line up to the pipe's buffer size goes in whole or not at all; a longer one cut short gets
-            // its newline, so the next line still starts on a line of its own.
-            if (done > 0) (void)!::write(fd_, "\n", 1);
-            drop(target_ + " is not read fast enough");
-            return;
-        }
-        const int error = errno;
-        if (ownsFd_) ::close(fd_);
-        fd_ = -1;
-        ownsFd_ = false;
-        // A FIFO whose reader went away (EPIPE) is opened again at the next line.
-        drop(target_ + ": " + std::strerror(error));
-        return;
-    }
+    const int error = platform::writeLineWithoutWaiting(fd_, line);
+    if (error == 0) return;
+    if (error == EAGAIN) return drop(target_ + " is not read fast enough");
+    if (ownsFd_) ::close(fd_);
+    fd_ = -1;
+    ownsFd_ = false;
+    // A FIFO whose reader went away (EPIPE) is opened again at the next line.
+    drop(target_ + ": " + std::strerror(error));
 }
 
 void TextHook::show(const ShownText& shown) {

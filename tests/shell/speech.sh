@@ -35,7 +35,7 @@ DefaultModule "testmod"
 DefaultLanguage "ja"
 AddModule "testmod" "$SRC/tests/shell/speechd_module.py" "$work/conf/modules/testmod.conf"
 CONF
-printf 'Log %s\nSeconds 2\nWav %s\n' "$work/said.jsonl" "$work/wav" > "$work/conf/modules/testmod.conf"
+printf 'Log %s\nSeconds 5\nWav %s\n' "$work/said.jsonl" "$work/wav" > "$work/conf/modules/testmod.conf"
 
 start_daemon() {
     rm -f "$work/run/speechd.sock"
@@ -46,7 +46,9 @@ start_daemon() {
     fail "speech-dispatcher did not start: $(cat "$work/daemon.out")"
 }
 stop_daemon() {
-    kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; daemon=
+    kill "$daemon" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$daemon" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; daemon=
 }
 play() {  # play SCRIPT [options]: on a fresh copy of the demo
     rm -rf "$work/game" && cp -r "$DEMO" "$work/game"
@@ -56,32 +58,34 @@ play() {  # play SCRIPT [options]: on a fresh copy of the demo
 }
 
 # A round's beginning at a player's pace: real time passes between the steps (sleep), so the daemon hears
-# each line; the second line comes while the first is still spoken (the module takes 2 s a line).
+# each line; the second line comes while the first is still spoken (the module takes 5 s a line), the
+# third after the second has ended. The pauses leave room for a loaded machine.
 cat > "$work/round.run" <<'RUN'
 flag 20 off
 step until TitlePhase 3
 click
 step until CharPos -1
-sleep 400
+sleep 2000
 key enter
 step until CharPos -1
-sleep 2600
+sleep 6500
 key enter
 step until CharPos -1
-sleep 400
+sleep 1000
 step until ChoiceWait -1
-sleep 400
+sleep 1000
 key v
-sleep 200
+sleep 500
 key v
-sleep 200
+sleep 500
 choose 1
-sleep 400
+sleep 1000
 answer ok
 menu about
-sleep 400
+sleep 1000
 answer cancel
 menu exit
+sleep 1000
 RUN
 
 start_daemon
@@ -137,7 +141,7 @@ fi
 
 # The translation's language, and the voice settings on speech-dispatcher's scale.
 : > "$work/said.jsonl"
-printf 'flag 20 off\nstep until TitlePhase 3\nclick\nstep until CharPos -1\nsleep 500\n' > "$work/first.run"
+printf 'flag 20 off\nstep until TitlePhase 3\nclick\nstep until CharPos -1\nsleep 2000\n' > "$work/first.run"
 play "$work/first.run" --speak --translation "$SRC/demo/translations/en.po" --speak-voice female2 \
     --speak-rate 30 --speak-pitch -20 --speak-volume 75 || fail "the translated run failed: $(cat "$work/stderr")"
 python3 - "$work/said.jsonl" <<'PY' || fail "the translation's language or the voice did not reach the module"
@@ -156,14 +160,15 @@ mkfifo "$work/commands"
 timeout 120 "$BIN" --headless --mute --game "$work/game" --run - --speak < "$work/commands" \
     > "$work/stdout" 2> "$work/stderr" &
 runner=$!
-exec 3> "$work/commands"
-printf 'flag 20 off\nstep until TitlePhase 3\nclick\nstep until CharPos -1\nsleep 500\n' >&3
-sleep 1
+# Read and write: the open never waits for the runner.
+exec 3<> "$work/commands"
+printf 'flag 20 off\nstep until TitlePhase 3\nclick\nstep until CharPos -1\nsleep 2000\n' >&3
+sleep 3
 stop_daemon
-printf 'key enter\nstep until CharPos -1\nsleep 500\nkey enter\nstep until CharPos -1\nsleep 500\n' >&3
-sleep 1.5
+printf 'key enter\nstep until CharPos -1\nsleep 1000\nkey enter\nstep until CharPos -1\nsleep 1000\n' >&3
+sleep 3
 start_daemon
-printf 'key enter\nstep until CharPos -1\nsleep 800\nexpect Snum 4..20\n' >&3
+printf 'key enter\nstep until CharPos -1\nsleep 2000\nexpect Snum 4..20\n' >&3
 exec 3>&-
 wait "$runner" || fail "the game did not go on without its daemon (status $?): $(cat "$work/stderr")"
 [ "$(grep -c 'speech:' "$work/stderr")" = 2 ] || fail "not one line for the loss and one for the return: $(cat "$work/stderr")"

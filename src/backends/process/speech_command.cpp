@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/diagnostics.h"
+#include "platform/files/files.h"
 #include "platform/speech/speech_engine.h"
 
 extern char** environ;
@@ -104,24 +105,11 @@ public:
             ++dropped_;
             return;
         }
-        const std::string out = line + "\n";
-        size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
-            if (n > 0) {
-                done += size_t(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // A line cut short still ends, so the next one starts on a line of its own.
-                if (done > 0) (void)!::write(fd_, "\n", 1);
-                drop(name_ + " does not read fast enough; lines that would wait are dropped");
-                return;
-            }
-            ended(errno);
-            return;
-        }
+        const int error = writeLineWithoutWaiting(fd_, line + "\n");
+        if (error == EAGAIN)
+            drop(name_ + " does not read fast enough; lines that would wait are dropped");
+        else if (error != 0)
+            ended(error);
     }
 
     // A line handed to a program cannot be taken back: it speaks it to the end.

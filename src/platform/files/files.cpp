@@ -560,4 +560,22 @@ bool StreamFile::close() {
     return ok;
 }
 
+int writeLineWithoutWaiting(int fd, std::string_view line) {
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (done > 0) (void)!::write(fd, "\n", 1);
+            return EAGAIN;
+        }
+        return n < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
 }  // namespace platform

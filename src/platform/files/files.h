@@ -210,4 +210,9 @@ public:
     explicit StringLineSource(std::string text) : SplitLineSource(std::move(text)) {}
 };
 
+// Writes line to fd (a pipe or file opened non-blocking) without ever waiting: 0 when all of it went, EAGAIN
+// when the reader is not ready (a line up to the pipe's buffer goes whole or not at all; a longer one cut
+// short gets a newline, so that the next starts on a line of its own), else the errno of the failed write.
+int writeLineWithoutWaiting(int fd, std::string_view line);
+
 }  // namespace platform
