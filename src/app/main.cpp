@@ -156,7 +156,12 @@ int main(int argc, char** argv) {
     std::error_code startError;
     const std::string startFolder = std::filesystem::current_path(startError).string();
     if (options->help.value_or(false)) {
-        std::fputs(morvane::usageText().c_str(), stdout);
+        // In one write, so that a reader that stops at the line it looks for (grep -q) has the whole text and
+        // the program no broken pipe.
+        const std::string usage = morvane::usageText();
+        static std::string buffer(usage.size() + 1, '\0');
+        std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     if (options->version.value_or(false)) {

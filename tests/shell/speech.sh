@@ -187,12 +187,25 @@ grep -q "cannot reach speech-dispatcher" "$work/stderr" || fail "no word of the 
 # --speak-command: one line each on the program's standard input, the program's words as quoted.
 play "$work/round.run" --speak-command "cp /dev/stdin '$work/heard lines.txt'" ||
     fail "the round with a speech command failed: $(cat "$work/stderr")"
-# The program reads what it is given to its end: every line of the round, the notice last.
+# The program reads what it is given to its end: the round's lines in order (those stepped through at
+# once may be left out, as with speech-dispatcher), the choices numbered, the notice last.
 for _ in $(seq 50); do grep -q '^本ソフト' "$work/heard lines.txt" 2>/dev/null && break; sleep 0.1; done
-[ "$(head -1 "$work/heard lines.txt")" = "九月のはじめ。夏休みは終わったのに、蝉だけがまだ夏のつもりで鳴いている。" ] &&
-    grep -q '^1: 森へ行ってみる, 2: ' "$work/heard lines.txt" && tail -1 "$work/heard lines.txt" | grep -q '^本ソフト' &&
-    [ "$(wc -l < "$work/heard lines.txt")" = "$(($(wc -l < "$work/hook.jsonl") + 1))" ] ||
-    fail "the command did not get the round's lines: $(cat "$work/heard lines.txt" 2>&1)"
+python3 - "$work/hook.jsonl" "$work/heard lines.txt" <<'PY' || fail "the command did not get the round's lines: $(cat "$work/heard lines.txt" 2>&1)"
+import json, sys
+hook = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
+heard = open(sys.argv[2], encoding="utf-8").read().split("\n")
+assert heard[-1] == "", heard
+heard = heard[:-1]
+def line(h):
+    if h["kind"] == "choices":
+        return ", ".join("%d: %s" % (n + 1, c) for n, c in enumerate(h["choices"]))
+    return " ".join(h["text"].replace("\u3000", " ").split())
+shown = [line(h) for h in hook]
+assert heard[0] == shown[0] and heard[-1] == shown[-1] and shown[-1].startswith("本ソフト"), heard
+assert any(l.startswith("1: 森へ行ってみる, 2: ") for l in heard), heard
+rest = iter(shown)
+assert all(l in rest for l in heard if not l.startswith("Morvane 体験版")), (heard, shown)
+PY
 
 [ "$failures" -eq 0 ] || exit 1
 echo "speech: all checks passed"
