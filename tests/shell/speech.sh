@@ -129,6 +129,7 @@ PY
 grep -q "speech:" "$work/stderr" && fail "speech complained with a daemon there: $(cat "$work/stderr")"
 
 # Listen once: the first line as espeak-ng rendered it from what the module was given.
+for _ in $(seq 100); do [ -s "$work/wav/1.wav" ] && ! pgrep -f "espeak-ng -v ja -w $work/wav" >/dev/null && break; sleep 0.1; done
 if [ -s "$work/wav/1.wav" ]; then
     stats=$(sox "$work/wav/1.wav" -n stat 2>&1)
     length=$(awk '/^Length/ {print $3}' <<<"$stats")

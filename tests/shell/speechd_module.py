@@ -2,7 +2,7 @@
 # A speech-dispatcher output module of the tests' own, speaking the module protocol of speech-dispatcher's
 # manual ("Communication Protocol for Output Modules") on standard input and output. It speaks nothing: it
 # writes what it was asked to a log, one JSON object a line, takes a while over each message (so that an
-# interruption can be seen), and with a Wav folder renders each message there through espeak-ng.
+# interruption can be seen), and with a Wav folder renders the first message there through espeak-ng.
 # Its configuration file (the daemon passes its path) holds "Log PATH", "Seconds S" and "Wav DIR" lines.
 import html
 import json
@@ -93,11 +93,12 @@ while True:
         language = settings.get("language", "")
         note({"event": "speak", "text": text, "language": language,
               "settings": dict(settings)})
-        if config["Wav"]:
+        # The first message only, beside the protocol: the module must go on answering while it renders.
+        if config["Wav"] and not rendered:
             rendered += 1
-            voice = {"ja": "ja", "en": "en"}.get(language.split("-")[0], language or "ja")
-            subprocess.run(["espeak-ng", "-v", voice, "-w", os.path.join(config["Wav"], "%d.wav" % rendered), text],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            voice = language.split("-")[0] or "ja"
+            subprocess.Popen(["espeak-ng", "-v", voice, "-w", os.path.join(config["Wav"], "1.wav"), text],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     elif command == "STOP":
         if speaking_until is not None:
             note({"event": "stop"})
