@@ -188,8 +188,14 @@ open(sys.argv[1], "w").write("\n".join(lines[:2] + sorted(keys | set(lines[2:]))
 EOF_PY
 cp "$state" "$work/old.state"
 printf 'flag 20 on\nstep until TitlePhase 3\nclick\nstep until Snum 16\nmenu exit\n' >"$work/exit.run"
+# The kills are spread over one and a half times what a whole run takes here (a sanitized build takes many
+# times longer), so that some come after the write.
+cp "$work/old.state" "$state"
+start=$(date +%s.%N)
+"$bin" --headless --mute --game "$game" --run "$work/exit.run" >/dev/null 2>&1
+span=$(echo "$(date +%s.%N) - $start" | bc -l)
 torn=0 old=0 new=0
-for delay in $(seq 0.00 0.02 0.60); do
+for delay in $(seq 0 30 | while read -r i; do echo "$span * $i / 20" | bc -l; done); do
     cp "$work/old.state" "$state"
     "$bin" --headless --mute --game "$game" --run "$work/exit.run" >/dev/null 2>&1 &
     pid=$!
