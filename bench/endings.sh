@@ -60,7 +60,7 @@ open(sys.argv[1], "w", newline="").write("\r\n".join(lines) + "\r\n")
 PY
 "$scn" compile "$work/game/3rd.scn" -o "$work/game/3RD.SCN" 2>"$work/compile.err" || { cat "$work/compile.err"; exit 1; }
 [ -s "$work/compile.err" ] && { echo "the generated scenario has faults:"; head "$work/compile.err"; exit 1; }
-records=$("$scn" dump "$work/game/3RD.SCN" | head -1)
+records=$("$scn" dump "$work/game/3RD.SCN" | sed -n 1p)  # sed reads to the end: head would leave dump a broken pipe
 echo "scenario: $records"
 for run in 1 2 3; do
     start=$(date +%s%N)
