@@ -113,12 +113,7 @@ TEST_F(BacklogSoak, WheelAndKeysOverAFullBacklogKeepItBoundedAndMemoryFlat) {
     EXPECT_GT(skipping, size_t(0));
     EXPECT_GT(forwarding, size_t(0));
     EXPECT_EQ(backlog.entries().size(), extras::BacklogOptions::kDefaultLimit);
-    if (kAddressSanitizer) return;
-    constexpr long kToleranceKiB = 1024;
-    const long warm = *std::max_element(rss.begin(), rss.begin() + 2);
-    for (size_t r = 2; r < rss.size(); ++r)
-        EXPECT_LE(rss[r], warm + kToleranceKiB) << "VmRSS grew to " << rss[r] << " KiB in round " << r
-                                                << " from " << warm << " KiB";
+    testing_support::expectFlatMemory(rss);
 }
 
 }  // namespace

@@ -155,14 +155,7 @@ TEST_F(Soak, RandomGesturesKeepTheStateReachableAndMemoryFlat) {
                 figures.c_str());
 
     EXPECT_GT(titles, 0) << "the gestures never got past the title";
-    // The sanitizer's quarantine keeps freed memory on purpose; memory is measured in the plain build only.
-    if (kAddressSanitizer) return;
-    // The first round fills the glyph cache and loads the pictures; from then on memory stays flat.
-    constexpr long kToleranceKiB = 1024;
-    const long warm = *std::max_element(rss.begin(), rss.begin() + 2);
-    for (size_t r = 2; r < rss.size(); ++r)
-        EXPECT_LE(rss[r], warm + kToleranceKiB) << "VmRSS grew to " << rss[r] << " KiB in round " << r
-                                                << " from " << warm << " KiB";
+    testing_support::expectFlatMemory(rss);
 }
 
 }  // namespace

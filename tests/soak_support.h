@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -30,6 +32,18 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+// Memory stays flat: from the third round on, the resident memory of each round stays within a megabyte of the
+// most the first two reached (they fill the glyph cache and load the pictures). Measured in the plain build
+// only: the sanitizer's quarantine keeps freed memory on purpose.
+inline void expectFlatMemory(const std::vector<long>& rssPerRound) {
+    if (kAddressSanitizer || rssPerRound.size() < 3) return;
+    constexpr long kToleranceKiB = 1024;
+    const long warm = *std::max_element(rssPerRound.begin(), rssPerRound.begin() + 2);
+    for (size_t r = 2; r < rssPerRound.size(); ++r)
+        EXPECT_LE(rssPerRound[r], warm + kToleranceKiB)
+            << "VmRSS grew to " << rssPerRound[r] << " KiB in round " << r << " from " << warm << " KiB";
+}
 
 // A copy of the bundled demo in a folder of its own (so that the game folder of the build stays as it was
 // staged), both the program folder and the current directory; skipped when no demo is staged.
