@@ -83,12 +83,29 @@ TEST(SurfaceDamage, AFollowerCopiesOnlyWhatChangedOnceItHasPixelsOfItsOwn) {
     back.set(15, 11, 1);
     front.follow(back);
     EXPECT_EQ(front.damageSince(earlier), (Rect{15, 11, 1, 1}));
-    // A whole change is copied too, or shared when the back buffer's pixels are another's as well (a
-    // picture shown as it is).
+    // A whole change is shared, and the pixels the follower had go back to the back buffer: its next
+    // drawing over all of it (a fade step in place) writes into them, reading the shared ones, and the
+    // follower still shows what it followed.
     back.fill(rgb(4, 4, 4));
     front.follow(back);
-    EXPECT_EQ(&std::as_const(front).pixels(), held);
+    EXPECT_TRUE(front.sharesPixelsWith(back));
     EXPECT_EQ(front.at(15, 11), rgb(4, 4, 4));
+    PatternBrush half;
+    for (size_t i = 0; i < half.cell.size(); ++i) half.cell[i] = i % 2 ? 0xFFFFFF : 0;
+    blit(back, 0, 0, 16, 12, back, 0, 0, MERGECOPY, &half);
+    EXPECT_EQ(&std::as_const(back).pixels(), held);
+    EXPECT_EQ(back.at(0, 0), 0u);
+    EXPECT_EQ(back.at(1, 0), rgb(4, 4, 4));
+    EXPECT_EQ(front.at(0, 0), rgb(4, 4, 4));
+    front.follow(back);
+    EXPECT_TRUE(front.sharesPixelsWith(back));
+    // A glyph after that copies the shared pixels into the spare once, and the follower copies only it.
+    back.set(2, 2, 7);
+    EXPECT_FALSE(front.sharesPixelsWith(back));
+    EXPECT_EQ(back.at(1, 0), rgb(4, 4, 4));
+    front.follow(back);
+    EXPECT_EQ(front.at(2, 2), 7u);
+    EXPECT_EQ(front.at(0, 0), 0u);
     Surface picture(16, 12, rgb(6, 6, 6));
     picture.set(0, 0, 1);
     back = picture;

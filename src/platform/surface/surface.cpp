@@ -164,21 +164,44 @@ void Surface::materialize() const {
 }
 
 void Surface::own() {
-    if (!pixels_) materialize();
-    else pixels_ = std::make_shared<std::vector<Pixel>>(*pixels_);
+    if (!pixels_) return materialize();
+    auto mine = takeSpare();
+    if (mine) std::copy(pixels_->begin(), pixels_->end(), mine->begin());
+    else mine = std::make_shared<std::vector<Pixel>>(*pixels_);
+    pixels_ = std::move(mine);
+}
+
+std::shared_ptr<std::vector<Pixel>> Surface::takeSpare() {
+    auto spare = std::move(spare_.pixels);
+    if (spare && spare.use_count() == 1 && spare->size() == size_t(width_) * size_t(height_)) return spare;
+    return nullptr;
+}
+
+std::shared_ptr<const std::vector<Pixel>> Surface::rewriteWhole() {
+    if (pixels_ && pixels_.use_count() == 1) return nullptr;
+    std::shared_ptr<const std::vector<Pixel>> old = pixels_;
+    if (!old) {
+        materialize();
+        return nullptr;
+    }
+    pixels_ = takeSpare();
+    if (!pixels_) pixels_ = std::make_shared<std::vector<Pixel>>(old->size());
+    return old;
 }
 
 void Surface::follow(const Surface& src) {
     if (&src == this || src.version_ == version_) return;
     const Rect whole{0, 0, width_, height_};
-    const bool inPlace = pixels_ && pixels_.use_count() == 1 && src.pixels_ && src.pixels_ != pixels_ &&
-                         src.width_ == width_ && src.height_ == height_;
+    const bool sameSize = src.width_ == width_ && src.height_ == height_;
+    const bool inPlace = pixels_ && pixels_.use_count() == 1 && src.pixels_ && src.pixels_ != pixels_ && sameSize;
     const Rect changed = inPlace ? src.damageSince(version_) : whole;
-    // A whole change is shared when src's pixels are someone else's too (a picture shown as it is): src
-    // would copy them at its next drawing anyway. Pixels src has to itself are copied into ours: sharing
-    // them would make src copy them into fresh memory at its next drawing (a fade step draws it all).
-    if (!inPlace || (changed == whole && src.pixels_.use_count() > 1)) {
+    if (!inPlace || changed == whole) {
+        // A whole change is shared, and the pixels this one showed go back to src as its spare: src's next
+        // drawing over all of it (a fade step, a wipe step) writes them from the shared ones, where copying
+        // here would read and write the whole surface once more; a glyph or a sprite first copies them.
+        auto had = std::move(pixels_);
         *this = src;
+        if (inPlace && had.use_count() == 1) src.spare_.pixels = std::move(had);
         return;
     }
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
@@ -194,6 +217,7 @@ void Surface::resize(int width, int height, Pixel fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     pixels_.reset();
+    spare_.pixels.reset();
     uniform_ = fill & kColourMask;
     // Another size is another picture: no earlier stamp tells what changed.
     logSize_ = 0;
@@ -273,10 +297,17 @@ int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int s
     }
 
     const PatternBrush& pattern = brush ? *brush : blackBrush();
+    // Over all of a destination whose pixels are shared (with the front image that shows them): it takes
+    // pixels of its own without copying the shared ones first, and an in-place operation reads those.
+    std::shared_ptr<const std::vector<Pixel>> before;
+    const bool whole = a.dx == 0 && a.dy == 0 && a.w == dst.width() && a.h == dst.height();
+    if (whole && (inPlace ? rop == MERGECOPY || rop == NOTSRCCOPY : from != &dst && rop != SRCPAINT && rop != SRCAND))
+        before = dst.rewriteWhole();
     // Row pointers from the first row's: asking the surface for each row checks every time whether its
     // pixels are shared.
     Pixel* const dstTop = dst.row(a.dy) + a.dx;
-    const Pixel* const srcTop = from->row(a.sy) + a.sx;
+    const Pixel* const srcTop = before && inPlace ? before->data() : from->row(a.sy) + a.sx;
+    if (before) inPlace = false;
     const size_t dstStride = size_t(dst.width()), srcStride = size_t(from->width());
     for (int r = 0; r < a.h; ++r) {
         Pixel* d = dstTop + size_t(r) * dstStride;

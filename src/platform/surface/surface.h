@@ -67,6 +67,11 @@ public:
     // a back buffer a glyph or a fade step at a time then copies what was drawn, where sharing the back
     // buffer's pixels made its next drawing copy the whole surface into fresh memory.
     void follow(const Surface& src);
+    // For a drawing over all of the surface: pixels of its own to write, the old ones left to whoever
+    // shares them, without copying them first (the spare a follower gave back, else fresh memory). Returns
+    // the pixels it had, which an in-place operation reads from; null when it held none or had them alone
+    // (it then writes over them as they are).
+    std::shared_ptr<const std::vector<Pixel>> rewriteWhole();
 
     // The colour of every pixel, when the surface is one colour and holds no pixels (nothing to read).
     std::optional<Pixel> uniformColor() const {
@@ -97,11 +102,27 @@ private:
     }
     void materialize() const;  // the uniform colour, written out
     void own();                // pixels of our own, unshared
+    std::shared_ptr<std::vector<Pixel>> takeSpare();  // the spare when it fits and nobody else holds it
 
     int width_ = 0;
     int height_ = 0;
     mutable std::shared_ptr<std::vector<Pixel>> pixels_;  // null: every pixel is uniform_
     Pixel uniform_ = 0;
+    // Pixels of this size nobody shows any more: a front image that followed this surface by sharing its
+    // pixels gives back the ones it had, and the next drawing over all of this one writes into them.
+    // A copy of the surface shows another picture and starts without one.
+    struct Spare {
+        std::shared_ptr<std::vector<Pixel>> pixels;
+        Spare() = default;
+        Spare(const Spare&) {}
+        Spare& operator=(const Spare&) {
+            pixels.reset();
+            return *this;
+        }
+        Spare(Spare&&) noexcept = default;
+        Spare& operator=(Spare&&) noexcept = default;
+    };
+    mutable Spare spare_;
     uint64_t version_ = newStamp();
     // The last few changes, oldest first: each the stamp before it and where it drew. A resize starts over.
     static constexpr int kDamageLog = 8;
