@@ -64,8 +64,9 @@ public:
     void drawStretched(const Surface& src);
     // Becomes what src is, stamps and all, as an assignment would. When this holds pixels of its own at
     // src's size, what src changed since this one's stamp is copied into them: a front image that follows
-    // a back buffer a glyph or a fade step at a time then copies what was drawn, where sharing the back
-    // buffer's pixels made its next drawing copy the whole surface into fresh memory.
+    // a back buffer a glyph at a time then copies what was drawn, where sharing the back buffer's pixels
+    // made its next drawing copy the whole surface into fresh memory. A change of all of src is shared,
+    // and the pixels this one had become src's spare, which src's next drawing over all of it writes.
     void follow(const Surface& src);
     // For a drawing over all of the surface: pixels of its own to write, the old ones left to whoever
     // shares them, without copying them first (the spare a follower gave back, else fresh memory). Returns
