@@ -8,6 +8,7 @@
 
 #include "app/game_folder.h"
 #include "app/settings_file.h"
+#include "platform/process.h"
 #include "platform/diagnostics.h"
 #include "shell/frmTextLoad.h"
 
@@ -85,7 +86,9 @@ int restartWith(const GameSwitch& to, const Options& commandLine, const std::str
                              "\": " + std::strerror(errno) + "; the game \"" + to.folder + "\" is not started");
         return 1;
     }
-    execv("/proc/self/exe", argv.data());
+    // Started as it was first: without the variables this run set for itself, which it sets again.
+    std::vector<char*> environment = platform::childEnvironment();
+    execve("/proc/self/exe", argv.data(), environment.data());
     platform::diagnostic("cannot start the program again on \"" + to.folder + "\": " + std::strerror(errno));
     return 1;
 }

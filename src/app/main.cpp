@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
     const bool headless = options->headless.value_or(false);
     // Fontconfig reads its configuration (some 10 ms) while the game folder is looked at and SDL connects to
     // the display: the window's menu bar asks for its font as soon as SDL is up.
+    // Before any thread starts: the environment may not change once threads read it.
+    if (!headless) platform::prepareSdlEnvironment();
     if (!headless) morvane::warmUpFonts();
     morvane::installCharsetCodec();
     // The settings file fills in what the command line left unset.

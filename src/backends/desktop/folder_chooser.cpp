@@ -3,6 +3,7 @@
 // portal, zenity or kdialog as a child process.
 
 #include "backends/adapters.h"
+#include "platform/process.h"
 
 #include <dbus/dbus.h>
 #include <fcntl.h>
@@ -21,7 +22,6 @@
 
 #include "backends/library_symbol.h"
 
-extern char** environ;
 
 namespace platform {
 
@@ -285,7 +285,8 @@ std::optional<FolderChoice> askProgram(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> environment = childEnvironment();
+    const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {

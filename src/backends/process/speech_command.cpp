@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "platform/diagnostics.h"
+#include "platform/process.h"
 #include "platform/files/files.h"
 #include "platform/speech/speech_engine.h"
 
-extern char** environ;
 
 namespace platform {
 
@@ -79,7 +79,8 @@ public:
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
-        const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+        std::vector<char*> environment = platform::childEnvironment();
+        const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environment.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[0]);
         if (failed) {

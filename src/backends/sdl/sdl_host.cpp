@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/audio/audio_system.h"
 #include "platform/window/menu_bar.h"
 #include "platform/window/message_box.h"
@@ -26,7 +27,6 @@
 
 namespace platform {
 
-using sdl::OurWindowClass;
 using sdl::SdlWindow;
 
 namespace {
@@ -741,6 +741,17 @@ void SdlHost::Impl::present() {
 
 // ---- SdlHost ----
 
+void prepareSdlEnvironment() {
+    // SDL takes the window's class from the environment (the X11 driver as it starts, the Wayland one as
+    // it creates a window): the desktop entry's id, unless the user set one.
+    platform::setOwnVariable("SDL_VIDEO_X11_WMCLASS", sdl::kWindowClass);
+    platform::setOwnVariable("SDL_VIDEO_WAYLAND_WMCLASS", sdl::kWindowClass);
+    // The game takes no typed text, yet X's input method, which SDL opens at start, reads the locale's
+    // whole compose table (half a megabyte, twice): two thirds of SDL's start-up. Ours is an empty one,
+    // unless the user named one.
+    platform::setOwnVariable("XCOMPOSEFILE", "/dev/null");
+}
+
 SdlHost::SdlHost(const SdlHostOptions& options, ToolkitServices services)
     : Host(std::move(services)), impl_(std::make_unique<Impl>(*this, options)) {
     // Present in software through the window surface: never let SDL try OpenGL for it.
@@ -749,11 +760,6 @@ SdlHost::SdlHost(const SdlHostOptions& options, ToolkitServices services)
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The game takes no typed text, yet X's input method, which SDL opens at start, reads the locale's
-    // whole compose table (half a megabyte, twice): two thirds of SDL's start-up. While SDL starts, the
-    // table is an empty one, unless the user named one; children (the browser) get the usual one.
-    const bool ownComposeFile = std::getenv("XCOMPOSEFILE") == nullptr;
-    if (ownComposeFile) setenv("XCOMPOSEFILE", "/dev/null", 1);
     // A Wayland desktop gives both DISPLAY (its XWayland) and WAYLAND_DISPLAY. SDL's own Wayland driver
     // crashes inside its start on a compositor that has no seat, so it is used only when asked for by name
     // (SDL_VIDEODRIVER=wayland) or when there is no X display at all.
@@ -763,11 +769,7 @@ SdlHost::SdlHost(const SdlHostOptions& options, ToolkitServices services)
     // Without an X display SDL picks Wayland itself: not on a compositor without a seat, where nobody
     // could play anyway.
     const bool seatless = !std::getenv("SDL_VIDEODRIVER") && !ownDriver && sdl::waylandSeat() == sdl::WaylandSeat::Absent;
-    const int videoStarted = seatless ? -1 : [] {
-        const OurWindowClass ourClass;
-        return SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }();
-    if (ownComposeFile) unsetenv("XCOMPOSEFILE");
+    const int videoStarted = seatless ? -1 : SDL_InitSubSystem(SDL_INIT_VIDEO);
     // SDL falls back to its offscreen driver when there is no display at all; a window nobody can see
     // is no window, unless that driver was asked for by name.
     const char* driver = videoStarted == 0 ? SDL_GetCurrentVideoDriver() : nullptr;

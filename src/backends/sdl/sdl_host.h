@@ -30,6 +30,11 @@ struct SdlHostOptions {
     std::string padMappings;  // a gamecontrollerdb.txt to add to SDL's own mappings; empty: none
 };
 
+// Sets the environment SDL reads for this program (the window's class, an empty compose table), for this
+// process only: the programs it starts do not inherit them. Called before any thread starts, as the
+// environment may not change once threads read it.
+void prepareSdlEnvironment();
+
 class SdlHost : public Host {
 public:
     SdlHost(const SdlHostOptions& options, ToolkitServices services);

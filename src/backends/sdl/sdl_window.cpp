@@ -16,23 +16,8 @@
 
 namespace platform::sdl {
 
-namespace {
-const char* const kClassVariables[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
-}  // namespace
-
-OurWindowClass::OurWindowClass() {
-    for (int i = 0; i < 2; ++i)
-        if (!std::getenv(kClassVariables[i])) set_[i] = setenv(kClassVariables[i], kWindowClass, 1) == 0;
-}
-
-OurWindowClass::~OurWindowClass() {
-    for (int i = 0; i < 2; ++i)
-        if (set_[i]) unsetenv(kClassVariables[i]);
-}
-
 SdlWindow::SdlWindow(const std::string& utf8Title, int x, int y, int frameWidth, int frameHeight, int scale, bool hidden)
     : frame(frameWidth, frameHeight), windowedScale_(std::max(scale, 1)), scale_(windowedScale_) {
-    const OurWindowClass ourClass;
     window_ = SDL_CreateWindow(utf8Title.c_str(), x, y, frameWidth * scale_, frameHeight * scale_, hidden ? SDL_WINDOW_HIDDEN : 0);
     if (!window_) {
         diagnosticf("cannot create a window: %s", SDL_GetError());

@@ -22,20 +22,6 @@ class X11Framebuffer;
 // StartupWMClass says the same).
 inline constexpr const char* kWindowClass = "org.morvane.Morvane";
 
-// SDL takes the window's class from the environment: the X11 driver as it starts, the Wayland one as it
-// creates a window. This sets it for that moment only, so that the programs we start (the browser) do not
-// inherit it; a class the user set wins.
-class OurWindowClass {
-public:
-    OurWindowClass();
-    ~OurWindowClass();
-    OurWindowClass(const OurWindowClass&) = delete;
-    OurWindowClass& operator=(const OurWindowClass&) = delete;
-
-private:
-    bool set_[2] = {};
-};
-
 class SdlWindow {
 public:
     // Creates the window with a client area of frameWidth x frameHeight logical pixels at scale.
