@@ -25,7 +25,7 @@ void useSpeech(frmTextLoad& form, const Options& options) {
     auto speech = std::make_unique<extras::Speech>(std::move(makeEngine), options.speak.value_or(options.speakCommand.has_value()),
                                                    translation ? translation->language() : std::string());
     extras::Speech* speaking = speech.get();
-    form.extras().observe(std::move(speech));
+    form.extras().useSpeech(std::move(speech));
     platform::Host& host = form.host();
     host.loop().keyTakers.push_back([speaking, &host](int key, int shift) {
         if (key != platform::KeyV || shift != 0) return false;

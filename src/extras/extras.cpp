@@ -1,6 +1,7 @@
 #include "extras/extras.h"
 
 #include "extras/read_state.h"
+#include "extras/speech.h"
 #include "extras/translation.h"
 
 namespace extras {
@@ -38,6 +39,13 @@ void Extras::useReadState(std::unique_ptr<ReadState> state) {
     readState_ = state.get();
     observe(std::move(state));
 }
+
+void Extras::useSpeech(std::unique_ptr<Speech> speech) {
+    speech_ = speech.get();
+    observe(std::move(speech));
+}
+
+bool Extras::speaking() const { return speech_ && speech_->speaking(); }
 
 void Extras::setTranslation(std::shared_ptr<const Translation> translation) { translation_ = std::move(translation); }
 

@@ -12,6 +12,7 @@
 namespace extras {
 
 class ReadState;
+class Speech;
 class Translation;
 
 class Extras final : public StoryObserver {
@@ -38,6 +39,11 @@ public:
     // The original text (UTF-8) was shown to this player before, as the read state has it.
     bool isRead(std::string_view original) const;
     void useReadState(std::unique_ptr<ReadState> state);
+    // The speech extra, one of the observers, when there is one.
+    void useSpeech(std::unique_ptr<Speech> speech);
+    Speech* speech() const { return speech_; }
+    // The line on screen is still being spoken (auto-forward waits for it); false without speech.
+    bool speaking() const;
     // How skip and auto-forward go (the settings skip and auto-delay).
     ForwardSettings forwarding;
 
@@ -49,6 +55,7 @@ private:
     std::vector<std::unique_ptr<StoryObserver>> observers_;
     std::shared_ptr<const Translation> translation_;
     ReadState* readState_ = nullptr;
+    Speech* speech_ = nullptr;
 };
 
 }  // namespace extras

@@ -92,10 +92,16 @@ void Speech::setOn(bool on) {
     post({current_, currentLanguage_});
 }
 
+bool Speech::speaking() const {
+    if (!on_ || !started_ || queue_->tells.load() == Queue::No) return false;
+    return queue_->unsaid.load() || queue_->engineSpeaking->load();
+}
+
 void Speech::post(Line line) {
     {
         std::lock_guard lock(queue_->mutex);
         queue_->pending = std::move(line);
+        queue_->unsaid.store(true);
     }
     queue_->wake.notify_one();
     if (!started_) std::thread(run, queue_, makeEngine_).detach();
@@ -104,6 +110,7 @@ void Speech::post(Line line) {
 
 void Speech::run(std::shared_ptr<Queue> queue, EngineMaker makeEngine) {
     std::unique_ptr<platform::SpeechEngine> engine = makeEngine();
+    queue->tells.store(engine && engine->tellSpeaking(queue->engineSpeaking) ? Queue::Yes : Queue::No);
     for (;;) {
         Line line;
         {
@@ -113,11 +120,15 @@ void Speech::run(std::shared_ptr<Queue> queue, EngineMaker makeEngine) {
             line = std::move(*queue->pending);
             queue->pending.reset();
         }
-        if (!engine) continue;
-        if (line.text.empty())
-            engine->stop();
-        else
-            engine->say(line.text, line.language);
+        if (engine) {
+            if (line.text.empty())
+                engine->stop();
+            else
+                engine->say(line.text, line.language);
+        }
+        // Handed on: from here the engine's flag tells, unless a newer line waits.
+        std::lock_guard lock(queue->mutex);
+        if (!queue->pending) queue->unsaid.store(false);
     }
     engine.reset();
     std::lock_guard lock(queue->mutex);

@@ -3,6 +3,7 @@
 // the screen or who learn by ear. The lines go to a speech engine (speech-dispatcher, or a program of the
 // user's) on a thread of their own: nothing of speech waits in the game's thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     // Speech on or off (the V key); on again, the text on screen is read if it was not yet.
     void setOn(bool on);
     bool on() const { return on_; }
+    // A line handed on is still being spoken, as far as the engine can tell: false while speech is off and
+    // with an engine that cannot tell (a speech command). Read by the game's thread, it never waits.
+    bool speaking() const;
 
 private:
     struct Line {
@@ -57,6 +61,11 @@ private:
         std::condition_variable wake, finished;
         std::optional<Line> pending;  // only the newest: a newer line would cut off an older one anyway
         bool quit = false, done = false;
+        // Set by the speech thread, read by the game's without the mutex.
+        enum Tells { Unknown, Yes, No };
+        std::atomic<int> tells{Unknown};
+        std::atomic<bool> unsaid{false};  // a line posted that the engine has not yet been handed
+        std::shared_ptr<std::atomic<bool>> engineSpeaking = std::make_shared<std::atomic<bool>>(false);
     };
     void post(Line line);
     static void run(std::shared_ptr<Queue> queue, EngineMaker makeEngine);

@@ -146,6 +146,8 @@ void Forwarding::autoStep(uint64_t now) {
     if (!readySince_) readySince_ = now;
     const size_t characters = form_.recordText(int16_t(form_.Snum - 1)).size();
     if (now - *readySince_ < form_.extras().forwarding.autoDelayMs(characters)) return;
+    // With speech on, the line is heard out too; its end is looked at tick by tick, never waited for.
+    if (form_.extras().speaking()) return;
     readySince_.reset();
     form_.Form_Click();
     if (form_.ChoiceWait == -1) auto_ = false;

@@ -3,9 +3,9 @@
 // as fast as each step can be shown: the text whole, the marker not waited for, a transition cut to its last
 // step, no sound effect started (music still changes). It stops at a text not read before (unless skip =
 // all), at choices, before the end marker, and when Ctrl is let go. Auto-forward (A) goes on once a line is
-// complete, after a delay that grows with its length; it stops at choices, before the end marker and at a
-// click. While one is on, a mark says so in the text window's corner (drawn by the host, never in the game's
-// surfaces). With neither used nothing here runs: its timer stays off.
+// complete, after a delay that grows with its length (and, with speech on and an engine that tells, once the
+// line has been spoken); it stops at choices, before the end marker and at a click. While one is on, a mark
+// says so in the text window's corner (drawn by the host, never in the game's surfaces). With neither used nothing here runs: its timer stays off.
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,12 @@
 #include <dlfcn.h>
 #include <speech-dispatcher/libspeechd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "backends/library_symbol.h"
@@ -26,6 +30,8 @@ struct SpeechdApi {
     decltype(&::spd_set_voice_rate) set_voice_rate;
     decltype(&::spd_set_voice_pitch) set_voice_pitch;
     decltype(&::spd_set_volume) set_volume;
+    // Optional: without it the engine cannot tell when a line has been spoken.
+    decltype(&::spd_set_notification_on) set_notification_on;
 };
 
 const SpeechdApi* speechdApi(std::string& why) {
@@ -49,6 +55,7 @@ const SpeechdApi* speechdApi(std::string& why) {
                         bindSymbol(lib, "spd_set_voice_pitch", a.set_voice_pitch) &&
                         bindSymbol(lib, "spd_set_volume", a.set_volume);
         if (!ok) l.why = "libspeechd.so.2 lacks functions this program needs";
+        bindSymbol(lib, "spd_set_notification_on", a.set_notification_on);
         return l;
     }();
     why = loaded.why;
@@ -67,30 +74,98 @@ SPDVoiceType voiceType(const std::string& name) {
     return SPD_UNSPECIFIED;
 }
 
+// When the line being spoken ends. libspeechd calls its notifications on its own thread with no pointer of
+// ours, so the one connection's watch is reached through here.
+struct EndWatch {
+    // The message being spoken; the largest value while its say has not returned, so that the end of the line
+    // before, arriving then, is not taken for this one's.
+    std::atomic<size_t> current{0};
+    std::atomic<size_t> lastEnded{0};
+    std::shared_ptr<std::atomic<bool>> speaking;
+};
+
+std::mutex watchMutex;
+std::shared_ptr<EndWatch> watched;
+
+void lineEnded(size_t message, size_t client, SPDNotificationType type) {
+    (void)client, (void)type;
+    std::shared_ptr<EndWatch> watch;
+    {
+        std::lock_guard lock(watchMutex);
+        watch = watched;
+    }
+    if (!watch) return;
+    size_t seen = watch->lastEnded.load();
+    while (seen < message && !watch->lastEnded.compare_exchange_weak(seen, message)) {
+    }
+    if (message >= watch->current.load()) watch->speaking->store(false);
+}
+
 class SpeechDispatcher final : public SpeechEngine {
 public:
     explicit SpeechDispatcher(const SpeechVoice& voice) : voice_(voice) {
         // A daemon that goes away must give a failed write on its socket, not end the game.
         std::signal(SIGPIPE, SIG_IGN);
     }
-    ~SpeechDispatcher() override { disconnect(); }
+    ~SpeechDispatcher() override {
+        // Closing ends the library's notification thread; only then is the watch let go.
+        disconnect();
+        std::lock_guard lock(watchMutex);
+        if (watch_ && watched == watch_) watched.reset();
+    }
 
     void say(const std::string& line, const std::string& language) override {
-        if (!connect()) return;
-        if (language != language_) {
-            if (d_->set_language(connection_, language.c_str()) != 0) return lost("it refused the language " + language);
-            language_ = language;
+        if (watch_) {
+            watch_->current.store(SIZE_MAX);
+            watch_->speaking->store(true);
         }
-        // The new line takes the place of the one being spoken, as a screen reader's interruption does.
-        d_->cancel(connection_);
-        if (d_->say(connection_, SPD_TEXT, line.c_str()) < 0) lost("it did not take the line");
+        const int message = sayNow(line, language);
+        if (!watch_) return;
+        if (message <= 0 || !notified_) return ended();
+        watch_->current.store(size_t(message));
+        // Its end may have come before its number did.
+        if (watch_->lastEnded.load() >= size_t(message)) ended();
     }
 
     void stop() override {
         if (connection_ && d_->cancel(connection_) != 0) lost("it did not take the stop");
+        if (watch_) ended();
+    }
+
+    bool tellSpeaking(std::shared_ptr<std::atomic<bool>> speaking) override {
+        std::string why;
+        const SpeechdApi* api = speechdApi(why);
+        if (!api || !api->set_notification_on) return false;
+        watch_ = std::make_shared<EndWatch>();
+        watch_->speaking = std::move(speaking);
+        std::lock_guard lock(watchMutex);
+        watched = watch_;
+        return true;
     }
 
 private:
+    // The line's message number, or 0 when it was not taken.
+    int sayNow(const std::string& line, const std::string& language) {
+        if (!connect()) return 0;
+        if (language != language_) {
+            if (d_->set_language(connection_, language.c_str()) != 0) {
+                lost("it refused the language " + language);
+                return 0;
+            }
+            language_ = language;
+        }
+        // The new line takes the place of the one being spoken, as a screen reader's interruption does.
+        d_->cancel(connection_);
+        const int message = d_->say(connection_, SPD_TEXT, line.c_str());
+        if (message < 0) lost("it did not take the line");
+        return message < 0 ? 0 : message;
+    }
+
+    void ended() {
+        watch_->current.store(0);
+        watch_->speaking->store(false);
+    }
+
     bool connect() {
         if (connection_) return true;
         std::string why;
@@ -100,7 +175,8 @@ private:
             return false;
         }
         char* error = nullptr;
-        connection_ = d_->open2("morvane", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+        // The notifications of a line's end come on the library's own thread, which only the threaded mode has.
+        connection_ = d_->open2("morvane", "main", nullptr, watch_ ? SPD_MODE_THREADED : SPD_MODE_SINGLE, nullptr, 1, &error);
         if (!connection_) {
             std::string why = error ? error : "no answer";
             while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
@@ -119,6 +195,13 @@ private:
         if (voice_.rate) d_->set_voice_rate(connection_, *voice_.rate);
         if (voice_.pitch) d_->set_voice_pitch(connection_, *voice_.pitch);
         if (voice_.volume) d_->set_volume(connection_, *voice_.volume);
+        notified_ = false;
+        if (watch_) {
+            connection_->callback_end = lineEnded;
+            connection_->callback_cancel = lineEnded;
+            // A daemon that refuses them cannot tell a line's end: auto-forward then keeps its own pace.
+            notified_ = d_->set_notification_on(connection_, SPD_END) == 0 && d_->set_notification_on(connection_, SPD_CANCEL) == 0;
+        }
         return true;
     }
 
@@ -138,6 +221,8 @@ private:
     const SpeechdApi* d_ = nullptr;
     SPDConnection* connection_ = nullptr;
     std::string language_;
+    std::shared_ptr<EndWatch> watch_;
+    bool notified_ = false;
     bool librarySaid_ = false;
     bool silentSaid_ = false;
 };

@@ -3,6 +3,7 @@
 // program of the user's that reads one line at a time on its standard input. An engine is called from the
 // speech extra's own thread only, so that a slow or hung service never holds up the game.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +28,19 @@ public:
     virtual void say(const std::string& line, const std::string& language) = 0;
     // Cuts off the line being spoken.
     virtual void stop() = 0;
+    // An engine that can tell when a line has been spoken keeps *speaking true from each say until that line
+    // has ended (spoken whole, cut off, or the service failed) and answers true; it may write the flag from any
+    // thread, the service's own too. One that cannot tell leaves the flag alone and answers false.
+    virtual bool tellSpeaking(std::shared_ptr<std::atomic<bool>> speaking) {
+        (void)speaking;
+        return false;
+    }
 };
 
 // speech-dispatcher through libspeechd, opened here at run time. It never fails: without the library or the
 // daemon it says so once on standard error and stays silent, and it connects again at a later line, so that
-// a daemon that is back speaks again. The address is speech-dispatcher's own (SPEECHD_ADDRESS, else its
+// a daemon that is back speaks again. It tells when each line has been spoken (the service's end and cancel
+// notifications). The address is speech-dispatcher's own (SPEECHD_ADDRESS, else its
 // socket in $XDG_RUNTIME_DIR), which the library may start as the desktop does (autospawn).
 std::unique_ptr<SpeechEngine> openSpeechService(const SpeechVoice& voice);
 
