@@ -3,8 +3,8 @@
 # and XDG_RUNTIME_DIR here, no autospawn, the test's own output module: tests/shell/speechd_module.py,
 # which logs what the daemon asked it to say and renders it through espeak-ng): every line of a round once,
 # whole and in order, choices with their numbers, the about box and the notice, the interruption, V, the
-# language and the voice settings; then the absent daemon, a daemon that dies mid-game and comes back, and
-# --speak-command. The rendered first line is measured with sox.
+# language and the voice settings, auto-forward waiting for the line to be spoken; then the absent daemon, a
+# daemon that dies mid-game and comes back, and --speak-command. The rendered first line is measured with sox.
 # Needs MORVANE_BIN, MORVANE_GAME_DIR and MORVANE_SOURCE_DIR.
 set -u
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
@@ -151,6 +151,33 @@ speak = [e for e in map(json.loads, open(sys.argv[1], encoding="utf-8")) if e["e
 assert speak["language"] == "en" and speak["text"].isascii(), speak
 settings = {k: speak["settings"].get(k) for k in ("voice", "rate", "pitch", "volume")}
 assert settings == {"voice": "female2", "rate": "30", "pitch": "-20", "volume": "50"}, speak
+PY
+
+# Auto-forward with speech: the first line stays while the module speaks it (5 s of real time), long past
+# its own delay of half a second of game time, and goes on once the module has told its end.
+cat > "$work/auto.run" <<'RUN'
+flag 20 off
+step until TitlePhase 3
+click
+step until CharPos -1
+sleep 500
+key a
+wait 3000
+expect auto true
+expect Snum 3
+sleep 6000
+wait 1000
+expect-not Snum 3
+expect auto true
+RUN
+: > "$work/said.jsonl"
+play "$work/auto.run" --speak --auto-delay 500+0 || fail "auto-forward did not wait for the spoken line: $(cat "$work/stderr")"
+python3 - "$work/said.jsonl" <<'PY' || fail "auto-forward went on before the module had said the first line"
+import json, sys
+events = [e["event"] for e in map(json.loads, open(sys.argv[1], encoding="utf-8"))]
+# The stop of what the round before left speaking may come first.
+first = events.index("speak")
+assert events[first:first + 3] == ["speak", "end", "speak"], events
 PY
 
 # A daemon that dies mid-game: one line on standard error, the game goes on, and once the daemon is back
