@@ -197,6 +197,8 @@ private:
         if (voice_.volume) d_->set_volume(connection_, *voice_.volume);
         notified_ = false;
         if (watch_) {
+            // A daemon started again numbers its messages from the start again.
+            watch_->lastEnded.store(0);
             connection_->callback_end = lineEnded;
             connection_->callback_cancel = lineEnded;
             // A daemon that refuses them cannot tell a line's end: auto-forward then keeps its own pace.
