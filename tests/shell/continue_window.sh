@@ -5,25 +5,10 @@
 set -uo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
-for tool in Xvfb openbox xdotool xwininfo import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup installs it)"; exit 0; }
-done
-work=$(mktemp -d /tmp/morvane-continue-window.XXXXXX)
-xvfb_pid= wm_pid= game_pid=
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-cleanup() {
-    for pid in "$game_pid" "$wm_pid" "$xvfb_pid"; do
-        [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-    done
-    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
-}
-trap cleanup EXIT
-die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo import convert
+start_window_test /tmp/morvane-continue-window.XXXXXX
 export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 cp -r "$DEMO" "$work/game"; rm -f "$work/game/QUVSAVE0.SAV"
 # Left at record 19: the infirmary, the doctor's sprite, his line typed.
@@ -34,12 +19,7 @@ place=$(find "$work/data" -name place.ini)
 grep -qx 'record = 19' "$place" || die "the place left: $(cat "$place")"
 
 unset DISPLAY
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || die "Xvfb did not start"
-HOME=$work openbox > "$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || die "openbox did not start"
+private_display "$work" openbox
 
 "$BIN" --game "$work/game" --mute --scale 1 --continue > "$work/game.log" 2>&1 &
 game_pid=$!

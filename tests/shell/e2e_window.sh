@@ -9,44 +9,25 @@ set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 GAME=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the demo game folder}
 
-for tool in Xvfb xdotool import convert python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 0
-    fi
-done
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb xdotool import convert python3
 if ! convert -version 2>/dev/null | grep -q ImageMagick; then
     echo "skipped: convert is not ImageMagick's"
     exit 0
 fi
 [ -f "$GAME/3RD.SCN" ] || { echo "FAIL: no demo game in $GAME"; exit 1; }
 
-work=$(mktemp -d /tmp/morvane-e2e.XXXXXX)
+start_window_test /tmp/morvane-e2e.XXXXXX
 shots=${MORVANE_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
-xvfb_pid=
-game_pid=
 started=$SECONDS
-. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then
-        rm -rf "$work"
-    else
-        echo "screenshots and logs kept in $work (and $shots)"
-    fi
-}
-trap cleanup EXIT
 
-# A failure after which the play cannot go on.
-die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
 log() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
 # ---- A private X server ----
 unset DISPLAY
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || die "Xvfb did not start"
+private_display "$work"
 
 
 # ---- Screenshots and measures. Every position below is in client pixels (634 x 436 under the menu bar) ----

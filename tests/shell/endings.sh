@@ -6,22 +6,9 @@
 set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 
-work=$(mktemp -d /tmp/morvane-endings.XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+start_window_test /tmp/morvane-endings.XXXXXX
 
 # A game folder holding only a flag file from an earlier play: flag 20 set, and bytes after the flags that
 # every save keeps. A save replaces the file, so a new inode tells that it was written.
@@ -70,7 +57,6 @@ for tool in Xvfb xdotool python3; do
     fi
 done
 unset DISPLAY WAYLAND_DISPLAY
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 
 have_window() { [ -n "$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)" ]; }
 gone() { ! kill -0 "$game_pid" 2>/dev/null; }
@@ -88,7 +74,7 @@ wait_game() {
 }
 log() { tail -3 "$work/game.log"; }
 
-start_private_xvfb "$work" || { fail "no Xvfb display could be started"; exit 1; }
+private_display "$work"
 
 # A signal from the system: the flags saved without the notice, status 0 (1 when they cannot be written).
 for case in "HUP yes" "TERM yes" "HUP no" "TERM no"; do
@@ -116,9 +102,7 @@ dir=$(new_folder "display-lost")
 before=$(inode "$dir")
 if start_game "$dir"; then
     sleep 0.5
-    kill "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    stop_private_display
     wait_game
     [ "$code" = 1 ] || fail "lost display: status $code, not 1: $(log)"
     grep -q "morvane: the connection to the display was lost; the flags were saved" "$work/game.log" ||
@@ -126,8 +110,4 @@ if start_game "$dir"; then
     check_saved "lost display" "$dir" "$before"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s); files in $work (set KEEP=1 to keep them)"
-    exit 1
-fi
-echo "endings: all checks passed"
+all_passed "endings"

@@ -7,38 +7,19 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
-for tool in Xvfb openbox xdotool xprop import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup installs it)"; exit 0; }
-done
-work=$(mktemp -d)
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb openbox xdotool xprop import convert
+start_window_test
 shots=${MORVANE_FIT_SHOTS:-$work/shots}
 mkdir -p "$shots"
-xvfb_pid=
-wm_pid=
-game_pid=
-stop_game() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    game_pid=
-}
-stop_screen() {
-    stop_game
-    for pid in "$wm_pid" "$xvfb_pid"; do
-        if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-    done
-    wm_pid= xvfb_pid=
-}
-trap 'stop_screen; rm -rf "$work"' EXIT
-. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+stop_game() { stop_processes "$game_pid"; game_pid=; }
+stop_screen() { stop_game; stop_private_display; }
 unset DISPLAY
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
 start_screen() {  # start_screen WxH
     mkdir -p "$work/$1"
-    start_private_xvfb "$work/$1" "${1}x24" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-    XDG_CONFIG_HOME="$work/wm" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    wait_for 20 wm_ready || { echo "FAIL: openbox did not start: $(cat "$work/openbox.log")"; exit 1; }
+    private_display "$work/$1" openbox "${1}x24"
 }
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state

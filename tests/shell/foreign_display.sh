@@ -5,31 +5,16 @@
 # Needs MORVANE_BUILD_DIR.
 set -uo pipefail
 build=${MORVANE_BUILD_DIR:?}
-for tool in Xvfb openbox xev xprop; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup installs it)"; exit 0; }
-done
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/scratch_build.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb openbox xev xprop
 work=$(mktemp -d /tmp/morvane-foreign.XXXXXX)
 xvfb_pid= wm_pid= xev_pid=
-cleanup() {
-    for pid in $xev_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+trap 'stop_processes "$xev_pid"; stop_private_display; rm -rf "$work"' EXIT
 
-start_private_xvfb "$work" || fail "the foreign display did not start"
-XDG_CONFIG_HOME="$work/config" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+private_display "$work" openbox
 # Every window made on the foreign display from now on shows as a CreateNotify of its root.
 xev -root -event substructure >"$work/xev.log" 2>&1 &
 xev_pid=$!

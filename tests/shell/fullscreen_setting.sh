@@ -4,33 +4,12 @@
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
-for tool in Xvfb openbox xdotool xprop; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup installs it)"; exit 0; }
-done
-work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
-game_pid=
-cleanup() {
-    for pid in "$game_pid" "$wm_pid" "$xvfb_pid"; do
-        if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-unset DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-XDG_CONFIG_HOME="$work/wm" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || { echo "FAIL: openbox did not start: $(cat "$work/openbox.log")"; exit 1; }
+need_tools Xvfb openbox xdotool xprop
+start_window_test
+unset DISPLAY
+private_display "$work" openbox
 
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME=$work/config

@@ -8,16 +8,13 @@
 # MORVANE_PAD_SHOTS=DIR keeps the exit notice with its lit button there as exit_notice.png.
 set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
-fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && sed 's/^/  game: /' "$work/err.txt" | tail -5; exit 1; }
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "gamepad: skipped, $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
-game_pid= xvfb_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset WAYLAND_DISPLAY SDL_GAMECONTROLLERCONFIG
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || fail "no Xvfb"
+fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && sed 's/^/  game: /' "$work/err.txt" | tail -5; exit 1; }
+need_tools Xvfb xdotool import convert
+start_window_test
+unset WAYLAND_DISPLAY SDL_GAMECONTROLLERCONFIG
+private_display "$work"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/morvane"
 mkfifo "$work/pad"

@@ -7,33 +7,13 @@ set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 GAME=${MORVANE_GAME_DIR:-}
 
-for tool in xdotool import convert python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 0
-    fi
-done
-
-work=$(mktemp -d /tmp/morvane-window-test.XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Always a display of its own: on the user's, a window manager's frame moves the window.
-if ! command -v Xvfb >/dev/null; then
-    echo "skipped: Xvfb is not installed"
-    exit 0
-fi
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+# Always a display of its own: on the user's, a window manager's frame moves the window.
+need_tools Xvfb xdotool import convert python3
 
+start_window_test /tmp/morvane-window-test.XXXXXX
+private_display "$work"
 
 # geometry WINDOW -> "x y w h"
 geometry() {
@@ -46,11 +26,6 @@ other_window() {
     for w in $(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null || true); do
         [ "$w" != "$1" ] && { echo "$w"; return 0; }
     done
-    return 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }
@@ -166,8 +141,4 @@ if [ -n "$GAME" ] && [ -f "$GAME/3RD.SCN" ]; then
     fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s); screenshots in $work (set KEEP=1 to keep them)"
-    exit 1
-fi
-echo "real window: all checks passed"
+all_passed "real window"

@@ -5,27 +5,18 @@ set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-for tool in Xvfb xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "screenshot_window: skipped, $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
-game_pid= xvfb_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset WAYLAND_DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || fail "no Xvfb"
+need_tools Xvfb xdotool python3
+start_window_test
+unset WAYLAND_DISPLAY
+private_display "$work"
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=
 mkdir -p "$XDG_CONFIG_HOME"
 echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 "$bin" --mute --game "$work/game" >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window: $(cat "$work/err.txt")"
+window=$(game_window "$game_pid") || fail "no window: $(cat "$work/err.txt")"
 sleep 0.5
 xdotool key --window "$window" F12
 for _ in $(seq 50); do [ "$(wc -l <"$work/out.txt")" -ge 1 ] && break; sleep 0.1; done

@@ -7,17 +7,12 @@ set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-for tool in Xvfb openbox xdotool xprop import convert; do
-    command -v "$tool" >/dev/null || { echo "skip_window: skipped, $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
-game_pid= xvfb_pid= wm_pid=
-stop_game() { [ -n "$game_pid" ] && { kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; }; game_pid=; }
-trap 'stop_game; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset WAYLAND_DISPLAY DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || fail "no Xvfb"
-start_openbox "$work" || fail "openbox did not start"
+need_tools Xvfb openbox xdotool xprop import convert
+start_window_test
+stop_game() { stop_processes "$game_pid"; game_pid=; }
+unset WAYLAND_DISPLAY DISPLAY
+private_display "$work" openbox
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export XDG_PICTURES_DIR=$work/pictures

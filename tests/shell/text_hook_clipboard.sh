@@ -5,27 +5,11 @@
 set -u
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 DEMO=${MORVANE_GAME_DIR:?set MORVANE_GAME_DIR to the built demo game}
-for tool in xdotool xclip; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup installs it)"; exit 0; }
-done
-work=$(mktemp -d /tmp/morvane-clipboard.XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 0; }
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb xdotool xclip
+start_window_test /tmp/morvane-clipboard.XXXXXX
+private_display "$work"
 main_window() { xdotool search --all --onlyvisible --pid "$game_pid" --name Morvane 2>/dev/null | head -1; }
 have_main() { [ -n "$(main_window)" ]; }
 

@@ -7,45 +7,17 @@ set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 GAME=${MORVANE_GAME_DIR:?}
 
-for tool in Xvfb openbox xdotool xprop xwininfo import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 0
-    fi
-done
-
-work=$(mktemp -d /tmp/morvane-backlog-test.XXXXXX)
-xvfb_pid=
-wm_pid=
-game_pid=
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-stop_game() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    game_pid=
-}
-cleanup() {
-    stop_game
-    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
-}
-trap cleanup EXIT
-die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo import convert
+
+start_window_test /tmp/morvane-backlog-test.XXXXXX
+stop_game() { stop_processes "$game_pid"; game_pid=; }
 
 unset DISPLAY WAYLAND_DISPLAY
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || die "Xvfb did not start"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || die "openbox did not start: $(cat "$work/openbox.log")"
+private_display "$work" openbox
 
 # The client area's top left on the screen: the window's, below the 19-pixel menu bar.
 origin() {

@@ -9,40 +9,14 @@
 set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 
-for tool in Xvfb openbox xdotool xprop xwininfo import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 0
-    fi
-done
-
-work=$(mktemp -d /tmp/morvane-wm-test.XXXXXX)
-xvfb_pid=
-wm_pid=
-game_pid=
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
-}
-trap cleanup EXIT
-die() { fail "$*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo import convert
+
+start_window_test /tmp/morvane-wm-test.XXXXXX
 
 unset DISPLAY
-. "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || die "Xvfb did not start"
-# The window manager as installed, not as the user running the tests set it up.
-XDG_CONFIG_HOME="$work/config" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || die "openbox did not start: $(cat "$work/openbox.log")"
+private_display "$work" openbox
 
 # ---- What xprop and xwininfo say about a window ----
 # motif WINDOW -> "functions decorations" (decimal), from _MOTIF_WM_HINTS
@@ -184,8 +158,4 @@ game_pid=
 size=$(stat -c %s "$game/QUVSAVE0.SAV" 2>/dev/null || echo none)
 [ "$size" = 492 ] || fail "QUVSAVE0.SAV has $size bytes, not 492"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "window manager: all checks passed"
+all_passed "window manager"

@@ -6,15 +6,11 @@ set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-for tool in Xvfb xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "window_notes: skipped, $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
-game_pid= xvfb_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset WAYLAND_DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" || fail "no Xvfb"
+need_tools Xvfb xdotool import compare
+start_window_test
+unset WAYLAND_DISPLAY
+private_display "$work"
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"

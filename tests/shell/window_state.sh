@@ -6,19 +6,12 @@ set -uo pipefail
 bin=${MORVANE_BIN:?} demo=${MORVANE_GAME_DIR:?}
 fail_fast=1
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-for tool in Xvfb openbox xprop xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "window_state: skipped, $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
-game_pid= xvfb_pid= wm_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset WAYLAND_DISPLAY
 . "$(dirname "${BASH_SOURCE[0]}")/lib/private_xvfb.sh"
-start_private_xvfb "$work" 1600x1200x24 || fail "no Xvfb"
-# Full screen is the window manager's to give: openbox as installed, not as the user set it up.
-XDG_CONFIG_HOME="$work/wm" HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+need_tools Xvfb openbox xprop xdotool xwininfo
+start_window_test
+unset WAYLAND_DISPLAY
+# Full screen is the window manager's to give.
+private_display "$work" openbox 1600x1200x24
 cp -r "$demo" "$work/game"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/morvane"

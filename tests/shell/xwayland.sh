@@ -8,34 +8,19 @@
 set -euo pipefail
 BIN=${MORVANE_BIN:?set MORVANE_BIN to the morvane executable}
 
-for tool in weston Xwayland xdotool xwininfo import convert python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 0
-    fi
-done
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+need_tools weston Xwayland xdotool xwininfo import convert python3
 
 work=$(mktemp -d /tmp/morvane-xwayland-test.XXXXXX)
 weston_pid=
 game_pid=
-. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    # Weston ends its XWayland itself.
-    if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
-    if [ "$failures" -eq 0 ] && [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "logs and screenshots kept in $work"; fi
-}
-trap cleanup EXIT
+# Weston ends its XWayland itself.
+trap 'stop_processes "$game_pid" "$weston_pid"; keep_or_remove "$work"' EXIT
 die() {
     fail "$*"
     [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20
     [ -f "$work/weston.log" ] && sed 's/^/  weston: /' "$work/weston.log" | tail -20
     exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-    return 1
 }
 
 # ---- Weston with XWayland; it names the X display it listens on in its log ----
@@ -137,8 +122,4 @@ game_pid=
 size=$(stat -c %s "$game/QUVSAVE0.SAV" 2>/dev/null || echo none)
 [ "$size" = 492 ] || fail "QUVSAVE0.SAV has $size bytes, not 492"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "xwayland: all checks passed"
+all_passed "xwayland"

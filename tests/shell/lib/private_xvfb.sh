@@ -1,8 +1,10 @@
-# Sourced by the window tests: start_private_xvfb DIR [WxHxD] starts an Xvfb of its own, sets xvfb_pid and exports
-# DISPLAY; it returns 1 (with the server's log on standard output) when none starts. Xvfb picks a free
-# display itself and writes its number once it accepts clients, so tests starting servers at the same
-# time never share one, and none connects to a server still starting. -noreset: by default the server
-# resets when its last client leaves, and a program started in those moments cannot open the display.
+# Sourced by the window tests, with lib/checks.sh before it.
+#
+# start_private_xvfb DIR [WxHxD] starts an Xvfb of its own, sets xvfb_pid and exports DISPLAY; it returns 1
+# (with the server's log on standard output) when none starts. Xvfb picks a free display itself and writes its
+# number once it accepts clients, so tests starting servers at the same time never share one, and none
+# connects to a server still starting. -noreset: by default the server resets when its last client leaves, and
+# a program started in those moments cannot open the display.
 start_private_xvfb() {
     local dir=$1 screen=${2:-1024x768x24}
     exec 3>"$dir/display"
@@ -46,4 +48,41 @@ start_openbox() {
     done
     cat "$1/openbox.log"
     return 1
+}
+
+# private_display DIR [openbox] [WxHxD]: the test's own Xvfb in DIR, and openbox on it when asked; when either
+# does not start, the test fails there and stops, after that program's log.
+private_display() {
+    local dir=$1 wm='' screen=1024x768x24 word
+    shift
+    for word in "$@"; do
+        if [ "$word" = openbox ]; then wm=openbox; else screen=$word; fi
+    done
+    start_private_xvfb "$dir" "$screen" || { fail "Xvfb did not start"; exit 1; }
+    if [ -n "$wm" ]; then
+        start_openbox "$dir" || { fail "openbox did not start"; exit 1; }
+    fi
+}
+
+# stop_private_display: the window manager and the server end (wm_pid, xvfb_pid), the window manager first.
+stop_private_display() {
+    stop_processes "${wm_pid:-}" "${xvfb_pid:-}"
+    wm_pid='' xvfb_pid=''
+}
+
+# start_window_test [TEMPLATE]: a work folder of the test's own in $work (from mktemp's TEMPLATE), no game,
+# window manager or server yet (game_pid, wm_pid, xvfb_pid), and window_test_cleanup as the EXIT trap.
+start_window_test() {
+    work=$(mktemp -d ${1:+"$1"})
+    game_pid='' wm_pid='' xvfb_pid=''
+    trap window_test_cleanup EXIT
+}
+
+# window_test_cleanup: the EXIT trap of a window test: the game (game_pid) ends, then its display; the work
+# folder $work goes unless a check failed or KEEP is set.
+window_test_cleanup() {
+    stop_processes "${game_pid:-}"
+    game_pid=
+    stop_private_display
+    keep_or_remove "$work"
 }
