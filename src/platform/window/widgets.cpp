@@ -6,35 +6,42 @@
 
 namespace platform {
 
+namespace {
+
+// The sides of a rectangle one pixel wide: its top and left, or its bottom and right.
+void topLeftSides(Surface& s, int x, int y, int w, int h, Pixel color) {
+    s.fillRect(x, y, w, 1, color);
+    s.fillRect(x, y, 1, h, color);
+}
+
+void bottomRightSides(Surface& s, int x, int y, int w, int h, Pixel color) {
+    s.fillRect(x, y + h - 1, w, 1, color);
+    s.fillRect(x + w - 1, y, 1, h, color);
+}
+
+// An edge of two rings, the inner one a pixel inside: both top-left sides, then the outer bottom-right over
+// them, so that the far corners take its colour. The caller adds the inner bottom-right where it has one.
+void edgeRings(Surface& s, int x, int y, int w, int h, Pixel outerTopLeft, Pixel innerTopLeft,
+               Pixel outerBottomRight) {
+    topLeftSides(s, x, y, w, h, outerTopLeft);
+    topLeftSides(s, x + 1, y + 1, w - 2, h - 2, innerTopLeft);
+    bottomRightSides(s, x, y, w, h, outerBottomRight);
+}
+
+}  // namespace
+
 void drawRaisedEdge(Surface& s, int x, int y, int w, int h) {
-    s.fillRect(x, y, w, 1, SystemColor::ButtonFace);
-    s.fillRect(x, y, 1, h, SystemColor::ButtonFace);
-    s.fillRect(x + 1, y + 1, w - 2, 1, SystemColor::ButtonHighlight);
-    s.fillRect(x + 1, y + 1, 1, h - 2, SystemColor::ButtonHighlight);
-    s.fillRect(x, y + h - 1, w, 1, SystemColor::DarkShadow);
-    s.fillRect(x + w - 1, y, 1, h, SystemColor::DarkShadow);
-    s.fillRect(x + 1, y + h - 2, w - 2, 1, SystemColor::ButtonShadow);
-    s.fillRect(x + w - 2, y + 1, 1, h - 2, SystemColor::ButtonShadow);
+    edgeRings(s, x, y, w, h, SystemColor::ButtonFace, SystemColor::ButtonHighlight, SystemColor::DarkShadow);
+    bottomRightSides(s, x + 1, y + 1, w - 2, h - 2, SystemColor::ButtonShadow);
 }
 
 void drawPressedEdge(Surface& s, int x, int y, int w, int h) {
-    s.fillRect(x, y, w, 1, SystemColor::DarkShadow);
-    s.fillRect(x, y, 1, h, SystemColor::DarkShadow);
-    s.fillRect(x + 1, y + 1, w - 2, 1, SystemColor::ButtonShadow);
-    s.fillRect(x + 1, y + 1, 1, h - 2, SystemColor::ButtonShadow);
-    s.fillRect(x, y + h - 1, w, 1, SystemColor::ButtonHighlight);
-    s.fillRect(x + w - 1, y, 1, h, SystemColor::ButtonHighlight);
+    edgeRings(s, x, y, w, h, SystemColor::DarkShadow, SystemColor::ButtonShadow, SystemColor::ButtonHighlight);
 }
 
 void drawSunkenEdge(Surface& s, int x, int y, int w, int h) {
-    s.fillRect(x, y, w, 1, SystemColor::ButtonShadow);
-    s.fillRect(x, y, 1, h, SystemColor::ButtonShadow);
-    s.fillRect(x + 1, y + 1, w - 2, 1, SystemColor::DarkShadow);
-    s.fillRect(x + 1, y + 1, 1, h - 2, SystemColor::DarkShadow);
-    s.fillRect(x, y + h - 1, w, 1, SystemColor::ButtonHighlight);
-    s.fillRect(x + w - 1, y, 1, h, SystemColor::ButtonHighlight);
-    s.fillRect(x + 1, y + h - 2, w - 2, 1, SystemColor::ButtonFace);
-    s.fillRect(x + w - 2, y + 1, 1, h - 2, SystemColor::ButtonFace);
+    edgeRings(s, x, y, w, h, SystemColor::ButtonShadow, SystemColor::DarkShadow, SystemColor::ButtonHighlight);
+    bottomRightSides(s, x + 1, y + 1, w - 2, h - 2, SystemColor::ButtonFace);
 }
 
 void drawFocusRect(Surface& s, int x, int y, int w, int h) {
