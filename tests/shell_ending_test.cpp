@@ -224,6 +224,8 @@ TEST(Ending, ResetReadsAUtf8ScriptAsUtf8AndSaysSoOnce) {
         EXPECT_EQ(platform::toUtf8(f.SceneTable(0).Text), c.shows) << c.what;
         const size_t said = err.find("read as UTF-8");
         EXPECT_EQ(said != std::string::npos, c.saysUtf8) << c.what << ": " << err;
-        if (said != std::string::npos) EXPECT_EQ(err.find("read as UTF-8", said + 1), std::string::npos) << err;
+        if (said != std::string::npos) {
+            EXPECT_EQ(err.find("read as UTF-8", said + 1), std::string::npos) << err;
+        }
     }
 }

@@ -137,7 +137,9 @@ TEST(ScriptReload, SaysWhatCheckSaysOfTheSavedScriptOnce) {
         for (const char* says : c.says) {
             const size_t at = err.find(says);
             EXPECT_NE(at, std::string::npos) << says << "\n" << err;
-            if (at != std::string::npos) EXPECT_EQ(err.find(says, at + 1), std::string::npos) << err;
+            if (at != std::string::npos) {
+                EXPECT_EQ(err.find(says, at + 1), std::string::npos) << err;
+            }
         }
     }
     WatchedGame g;
