@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The settings file $XDG_CONFIG_HOME/morvane/morvane.conf: its values are used, the command line wins, and a
 # file that cannot be used gives one message naming what is wrong while the game plays on with its flags.
+# Needs MORVANE_BIN, MORVANE_GAME_DIR and MORVANE_SOURCE_DIR (for the man page).
 set -uo pipefail
 bin=${MORVANE_BIN:?}
 demo=${MORVANE_GAME_DIR:?}
+page=${MORVANE_SOURCE_DIR:?}/docs/morvane.6
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/game"
@@ -29,6 +31,14 @@ grep -q "soundfont $work/none-a.sf2 not found" <<<"$out" || fail "the file's sou
 play --soundfont "$work/none-b.sf2"; plays_on "--soundfont over the file"
 grep -q "none-b.sf2 not found" <<<"$out" && ! grep -q "none-a.sf2" <<<"$out" || fail "--soundfont did not win: $out"
 
+# The keys as the man page's SETTINGS section documents them, in its order (a heading may name two), and as
+# --help marks them: the options with a *, by their first name. An unknown key is answered with the keys read.
+documented=$(awk '/^\.SH SETTINGS/ {on = 1; next} /^\.SH/ {on = 0} on && prev == ".TP" {print} {prev = $0}' "$page" |
+    sed 's/\\-/-/g' | grep -o '[a-z][a-z-]* " = "' | sed 's/ " = "$//' | paste -sd, - | sed 's/,/, /g')
+[ -n "$documented" ] || fail "no keys found in the man page's SETTINGS section ($page)"
+helped=$("$bin" --help | sed -n 's/^\* --\([a-z][a-z-]*\).*/\1/p' | paste -sd, - | sed 's/,/, /g')
+[ "$helped" = "$documented" ] || fail "--help marks the keys \"$helped\", the man page documents \"$documented\""
+
 # Bad lines are named by file and line, in order, in one message; the good ones still count.
 printf 'scale = 0\nno equals here\nvolume = 3\nfullscreen = maybe\nsoundfont = %s\n[window]\nscale = 2\n' \
     "$work/none-c.sf2" >"$conf"
@@ -36,9 +46,9 @@ play; plays_on "bad lines"
 [ "$(grep -c 'the settings file has lines that are not used' <<<"$out")" -eq 1 ] || fail "bad lines: not one message: $out"
 want="$conf:1: scale is auto, fit or a whole number from 1 to 16, not \"0\"; skipped
 $conf:2: not a line of the form key = value; skipped
-$conf:3: unknown setting \"volume\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, speak, speak-command, speak-voice, speak-rate, speak-pitch, speak-volume, timer-clock, pad-buttons, skip, auto-delay)
+$conf:3: unknown setting \"volume\"; skipped ($documented)
 $conf:4: fullscreen is true or false, not \"maybe\"; skipped
-$conf:7: unknown setting \"window.scale\"; skipped (game, scale, fullscreen, filter, soundfont, mute, music-volume, sound-volume, text-hook, text-hook-format, text-hook-text, translation, backlog-original, speak, speak-command, speak-voice, speak-rate, speak-pitch, speak-volume, timer-clock, pad-buttons, skip, auto-delay)"
+$conf:7: unknown setting \"window.scale\"; skipped ($documented)"
 [ "$(grep "^  $conf:" <<<"$out" | sed 's/^  //')" = "$want" ] || fail "bad lines named wrongly: $out"
 grep -q "none-c.sf2 not found" <<<"$out" || fail "a good line after bad ones was not used: $out"
 
