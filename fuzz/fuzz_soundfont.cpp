@@ -74,6 +74,17 @@ void cut(Bytes bytes) {
     if (!again || again->presets() != kept) __builtin_trap();
     auto twice = again->build(keep);
     if (!twice || readAll(*twice) != subset) __builtin_trap();
+    // Cut to some keys too: the same presets, and the same again.
+    auto keys = [](int bank, int program) {
+        platform::SoundfontSubset::Keys k;
+        for (size_t key = size_t(bank + program) % 5; key < k.size(); key += 5) k.set(key);
+        return k;
+    };
+    auto fewer = sf->build(keep, keys);
+    Bytes cutToKeys = readAll(*fewer);
+    auto reread = platform::SoundfontSubset::openBytes(cutToKeys);
+    if (!reread || reread->presets() != kept) __builtin_trap();
+    if (readAll(*reread->build(keep, keys)) != cutToKeys) __builtin_trap();
 }
 
 }  // namespace
@@ -84,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto smf = platform::unwrapMidi(data, size)) {
         for (const platform::MidiProgramUse& use : platform::programsUsed(*smf))
             if (use.channel > 15 || use.bank > 127 || use.program > 127) __builtin_trap();
+        (void)platform::keysPlayed(*smf);
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 // The soundfont subset (the virtual SF2 with only the presets a game's music needs) and the scan of the
-// programs a MIDI file selects.
+// programs a MIDI file selects and the keys it plays.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -283,6 +285,78 @@ TEST(SoundfontSubset, KeepsTheChosenPresetsWithTheirInstrumentsRenumbered) {
     }
 }
 
+// Zones cut by the keys each preset is played at: a zone sounds only at the keys of its range (a zone
+// without one at every key), and the cut leaves exactly those the keys reach, whatever the numbering.
+TEST(SoundfontSubset, KeepsOnlyTheZonesOfTheKeysPlayed) {
+    auto range = [](uint16_t low, uint16_t high) { return Gen{kKeyRange, uint16_t(low | high << 8)}; };
+    TestFont font;
+    font.presets = {
+        {"Lead", 5, 0,
+         {{{{kPan, 1}}, 1}, {{range(0, 59), {kInstrument, 0}}, 0}, {{range(60, 127), {kInstrument, 1}}, 1}}},
+        // Its second zone names nothing: ignored where it stands, but the global zone if it came first.
+        // Only zones that are never cut have modulators, which are numbered through the file.
+        {"Odd", 7, 0, {{{range(0, 10), {kInstrument, 3}}, 0}, {{{kPan, 3}}, 0}, {{range(20, 30), {kInstrument, 2}}, 0}}},
+        {"Kit", 0, 128, {{{{kInstrument, 2}}, 0}}},
+    };
+    font.instruments = {
+        {"Low", 0, 0, {{{range(0, 30), {kSampleId, 0}}, 0}, {{range(31, 59), {kSampleId, 1}}, 0}}},
+        {"High", 0, 0, {{{range(60, 90), {kSampleId, 2}}, 0}, {{{kPan, 5}, {kSampleId, 1}}, 2}}},
+        {"Drums", 0, 0, {{{range(35, 35), {kSampleId, 0}}, 0}, {{range(36, 36), {kSampleId, 1}}, 0},
+                          {{range(38, 38), {kSampleId, 2}}, 0}}},
+        {"Tiny", 0, 0, {{{range(0, 10), {kSampleId, 2}}, 0}}},
+    };
+    using Keys = SoundfontSubset::Keys;
+    auto keys = [](std::initializer_list<int> list) {
+        Keys k;
+        for (int key : list) k.set(size_t(key));
+        return k;
+    };
+    struct Cut {  // zones left out, in order: {preset or instrument, its index, the zone's index}
+        bool instrument;
+        size_t header, zone;
+    };
+    struct Case {
+        const char* what;
+        Keys lead, odd, drums;
+        std::vector<Cut> cut;
+    };
+    const Case cases[] = {
+        {"every key", Keys().set(), Keys().set(), Keys().set(), {}},
+        {"one key each",
+         keys({40}),
+         keys({25}),
+         keys({36}),
+         {{false, 0, 2}, {true, 0, 0}, {true, 2, 0}, {true, 2, 2}, {true, 3, 0}}},
+        {"a key between the zones and one of the second instrument's range",
+         keys({95, 61}),
+         keys({15}),
+         keys({37, 127}),
+         {{false, 0, 1}, {false, 1, 2}, {true, 2, 0}, {true, 2, 1}, {true, 2, 2}, {true, 3, 0}}},
+        {"no key at all", Keys(), Keys(), Keys(), {{false, 0, 1}, {false, 0, 2}, {false, 1, 2}, {false, 2, 0}, {true, 3, 0}}},
+    };
+    const Bytes original = font.bytes();
+    for (const Case& c : cases) {
+        auto sf = SoundfontSubset::openBytes(original);
+        ASSERT_TRUE(sf);
+        auto file = sf->build([](int, int) { return true; },
+                              [&c](int bank, int program) { return bank == 128 ? c.drums : program == 5 ? c.lead : c.odd; });
+        ASSERT_NE(file, nullptr);
+        const Bytes subset = readAll(*file);
+        TestFont expected = font;
+        for (auto it = c.cut.rbegin(); it != c.cut.rend(); ++it) {
+            auto& zones = (it->instrument ? expected.instruments : expected.presets)[it->header].zones;
+            zones.erase(zones.begin() + long(it->zone));
+        }
+        EXPECT_EQ(describePresets(subset), describePresets(expected.bytes())) << c.what;
+        // Cut again at the same keys, the subset stays as it is.
+        auto again = SoundfontSubset::openBytes(subset);
+        ASSERT_TRUE(again) << c.what;
+        auto twice = again->build([](int, int) { return true; },
+                                  [&c](int bank, int program) { return bank == 128 ? c.drums : program == 5 ? c.lead : c.odd; });
+        EXPECT_EQ(readAll(*twice), subset) << c.what;
+    }
+}
+
 // Whether any preset or instrument modulator changes a generator: the synthesizer cuts release tails only
 // where no modulator changes the release time.
 TEST(SoundfontSubset, TellsWhetherAModulatorChangesAGenerator) {
@@ -479,6 +553,53 @@ TEST(MidiProgramScan, FindsEveryProgramWithTheBankInEffect) {
         {"no tracks", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 0, 0, 1}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::programsUsed(c.smf), c.expected) << c.name;
+}
+
+
+// The keys a piece plays on each channel, or every key on every channel where the scan cannot be sure.
+TEST(MidiKeyScan, FindsTheKeysOfEachChannelOrAllWhereUnsure) {
+    using Keys = std::bitset<128>;
+    auto track = [](std::initializer_list<std::initializer_list<uint8_t>> events) {
+        Track t;
+        for (auto e : events) t.event(1, e);
+        t.end(0);
+        return t;
+    };
+    auto keys = [](std::initializer_list<int> list) {
+        Keys k;
+        for (int key : list) k.set(size_t(key));
+        return k;
+    };
+    Bytes cut = soundtest::smf(0, {track({{0x90, 60, 100}, {0x90, 62, 100}})});
+    cut.resize(cut.size() - 6);
+    struct Case {
+        const char* what;
+        Bytes smf;
+        std::map<int, Keys> expected;  // channel: keys; channels not named play none
+        bool everyKey;
+    };
+    const Case cases[] = {
+        {"note ons, running status, velocity 0 and note offs aside, tracks merged",
+         soundtest::smf(1, {track({{0x90, 60, 100}, {64, 90}, {65, 0}, {0x80, 66, 50}, {0x99, 36, 100}}),
+                            track({{0xC1, 40}, {0x91, 72, 1}, {0xA1, 73, 5}, {0xF0, 5, 0x7E, 0x7F, 9, 1, 0xF7}})}),
+         {{0, keys({60, 64})}, {1, keys({72})}, {9, keys({36})}},
+         false},
+        {"a Roland message may change which channel plays drums",
+         soundtest::smf(0, {track({{0xF0, 10, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7},
+                                   {0x91, 40, 100}})}),
+         {},
+         true},
+        {"a track cut short", cut, {}, true},
+        {"an undefined status", soundtest::smf(0, {track({{0x90, 60, 100}, {0xF4}, {0x90, 61, 100}})}), {}, true},
+    };
+    for (const Case& c : cases) {
+        const platform::MidiKeysPlayed played = platform::keysPlayed(c.smf);
+        for (size_t channel = 0; channel < 16; ++channel) {
+            auto it = c.expected.find(int(channel));
+            const Keys expected = c.everyKey ? Keys().set() : it == c.expected.end() ? Keys() : it->second;
+            EXPECT_EQ(played.keys[channel], expected) << c.what << ", channel " << channel;
+        }
+    }
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool SoundfontLoader::load(fluid_synth_t* synth, const std::string& path, const 
     file_ = SoundfontSubset::open(path, &damage);
     const bool wellFormed = file_.has_value();
     const auto keep = [&programs](int bank, int program) { return programs.keeps(bank, program); };
-    if (file_ && loadPresets(synth, keep, true)) {
+    if (file_ && loadPresets(synth, keep, programs, true)) {
         loaded_ = programs;
         return true;
     }
@@ -142,20 +142,38 @@ void SoundfontLoader::addMissing(fluid_synth_t* synth, const std::vector<uint8_t
     if (!file_) return;
     MusicPrograms wanted;
     wanted.addPiece(smf);
-    MusicPrograms missing;
-    missing.melodic = wanted.melodic & ~loaded_.melodic;
-    if (missing.melodic.none()) return;
-    // The drum kits and program 0 are there already: only the missing programs go in, as a second
-    // soundfont above the first.
-    const auto extra = [&missing](int bank, int program) {
-        return bank != kDrumBank && program != 0 && missing.keeps(bank, program);
+    // The programs not there, or not at every key the piece plays them at, go in again as a soundfont
+    // above the others, at the keys of both; so do the drum kits for new drum keys. Program 0 is there at
+    // every key.
+    MusicPrograms next = loaded_;
+    std::bitset<128> again;
+    for (size_t program = 1; program < wanted.melodic.size(); ++program) {
+        if (!wanted.melodic.test(program)) continue;
+        const MusicPrograms::Keys keys = wanted.melodicKeys[program];
+        if (loaded_.melodic.test(program) && (keys & ~loaded_.melodicKeys[program]).none()) continue;
+        again.set(program);
+        next.melodic.set(program);
+        next.melodicKeys[program] |= keys;
+    }
+    const bool drumsAgain = (wanted.drumKeys & ~loaded_.drumKeys).any();
+    next.drumKeys |= wanted.drumKeys;
+    if (again.none() && !drumsAgain) return;
+    const auto extra = [&again, drumsAgain](int bank, int program) {
+        return bank == kDrumBank ? drumsAgain : program > 0 && program < int(again.size()) && again.test(size_t(program));
     };
-    if (loadPresets(synth, extra, false)) loaded_.melodic |= missing.melodic;
+    // Every channel looks its preset up again, so that one that plays on without a program change (the
+    // drum channel, mostly) finds the new soundfont's; a note already sounding is not touched, and the
+    // presets found are the same but for zones of more keys.
+    if (loadPresets(synth, extra, next, true)) loaded_ = next;
 }
 
-bool SoundfontLoader::loadPresets(fluid_synth_t* synth, const std::function<bool(int, int)>& keep, bool resetPresets) {
+bool SoundfontLoader::loadPresets(fluid_synth_t* synth, const std::function<bool(int, int)>& keep,
+                                  const MusicPrograms& keys, bool resetPresets) {
     static std::atomic<unsigned> made{0};
-    auto file = std::shared_ptr<const VirtualFile>(file_->build(keep));
+    // A preset keeps only the zones of the keys the music plays it at: the zone tables the synthesizer
+    // builds, and the samples it reads when a channel selects the preset, are of those alone.
+    auto file = std::shared_ptr<const VirtualFile>(
+        file_->build(keep, [&keys](int bank, int program) { return keys.keys(bank, program); }));
     const std::string name = kVirtualPrefix + std::to_string(made++);
     {
         std::lock_guard lock(registryMutex);

@@ -34,14 +34,16 @@ public:
     // wrong in *why ("not found", "cannot be read: ...", "is a FIFO, not a file", "is damaged: ..."). A file
     // our reader does not take as a well-formed SF2 is handed to FluidSynth whole.
     bool load(fluid_synth_t* synth, const std::string& path, const MusicPrograms& programs, std::string* why = nullptr);
-    // Adds the presets of programs in piece that are not loaded yet (nothing when the whole file was).
+    // Adds the presets of programs in piece that are not loaded yet, or not at the keys it plays them at
+    // (nothing when the whole file was).
     void addMissing(fluid_synth_t* synth, const std::vector<uint8_t>& smf);
     // Whether the soundfont's own modulators may change a voice's release time; also when the file was
     // handed to FluidSynth whole and its modulators are not known.
     bool releaseMayBeModulated() const;
 
 private:
-    bool loadPresets(fluid_synth_t* synth, const std::function<bool(int bank, int program)>& keep, bool resetPresets);
+    bool loadPresets(fluid_synth_t* synth, const std::function<bool(int bank, int program)>& keep,
+                     const MusicPrograms& keys, bool resetPresets);
 
     std::optional<SoundfontSubset> file_;
     MusicPrograms loaded_;

@@ -3,6 +3,8 @@
 // wrapped in a RIFF RMID file. Pure byte work, so it can be fuzzed without a synthesizer.
 
 #include <cstddef>
+#include <array>
+#include <bitset>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -30,5 +32,14 @@ struct MidiProgramUse {
 // change on the same channel in another. A track stops at its first malformed event (what came before
 // counts) and the other tracks are still read.
 std::vector<MidiProgramUse> programsUsed(const std::vector<uint8_t>& smf);
+
+// The keys a Standard MIDI File (as unwrapMidi returns it) plays: each channel's Note On events of a
+// velocity above 0. Where the file may play keys that are not seen here, every key counts as played on
+// every channel: a track that stops at a malformed event (a lenient sequencer may read on), or a System
+// Exclusive message other than the universal ones (it may turn a channel into a drum channel or back).
+struct MidiKeysPlayed {
+    std::array<std::bitset<128>, 16> keys;
+};
+MidiKeysPlayed keysPlayed(const std::vector<uint8_t>& smf);
 
 }  // namespace platform

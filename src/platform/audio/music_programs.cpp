@@ -32,8 +32,13 @@ bool isMidiFile(const std::filesystem::path& path) {
 }  // namespace
 
 void MusicPrograms::addPiece(const std::vector<uint8_t>& smf) {
-    for (const MidiProgramUse& use : programsUsed(smf))
-        if (use.channel != kDrumChannel && use.program < melodic.size()) melodic.set(use.program);
+    const MidiKeysPlayed played = keysPlayed(smf);
+    for (const MidiProgramUse& use : programsUsed(smf)) {
+        if (use.channel == kDrumChannel || use.program >= melodic.size()) continue;
+        melodic.set(use.program);
+        melodicKeys[use.program] |= played.keys[use.channel];
+    }
+    drumKeys |= played.keys[kDrumChannel];
 }
 
 void MusicPrograms::addFolder(const std::string& folder) {
@@ -52,6 +57,12 @@ bool MusicPrograms::keeps(int bank, int program) const {
     // A melodic program is kept in every bank: which bank a channel ends up on depends on the
     // synthesizer's bank-select style and its fallbacks, and the variations are few.
     return bank == kDrumBank || program == 0 || (program >= 0 && program < int(melodic.size()) && melodic.test(size_t(program)));
+}
+
+MusicPrograms::Keys MusicPrograms::keys(int bank, int program) const {
+    if (bank == kDrumBank) return drumKeys;
+    if (program <= 0 || program >= int(melodicKeys.size())) return Keys().set();
+    return melodicKeys[size_t(program)];
 }
 
 }  // namespace platform

@@ -69,6 +69,7 @@ bool hasId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0
 constexpr const char* kTableIds[] = {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"};
 constexpr size_t kRecordSizes[] = {38, 4, 10, 4, 22, 4, 10, 4, 46};
 constexpr uint16_t kGenInstrument = 41;
+constexpr uint16_t kGenKeyRange = 43;
 constexpr uint16_t kGenSampleId = 53;
 
 }  // namespace
@@ -256,7 +257,8 @@ std::optional<SoundfontSubset> SoundfontSubset::parse(std::shared_ptr<const Soun
     return sf;
 }
 
-std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int bank, int program)>& keep) const {
+std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int bank, int program)>& keep,
+                                                    const std::function<Keys(int bank, int program)>& keys) const {
     using Bytes = std::vector<uint8_t>;
     auto bagStart = [this](TableIndex header, size_t field, size_t i) {
         return size_t{le16At(record(header, i) + field)};
@@ -267,15 +269,58 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
         return out.size() - kRecordSizes[t];
     };
 
-    // Which presets, and which instruments they name.
+    struct Level {
+        TableIndex header, bag, mod, gen;
+        size_t bagField;
+    };
+    const Level presetLevel{Phdr, Pbag, Pmod, Pgen, 24}, instrumentLevel{Inst, Ibag, Imod, Igen, 20};
+
+    // The keys a zone sounds at.
+    auto zoneKeys = [this, &bagStart](TableIndex bag, TableIndex gen, size_t b) {
+        const size_t first = bagStart(bag, 0, b);
+        if (first < bagStart(bag, 0, b + 1) && le16At(record(gen, first)) == kGenKeyRange) {
+            const uint16_t range = le16At(record(gen, first) + 2);
+            const unsigned low = range & 0xFF, high = range >> 8;
+            Keys k;
+            for (unsigned key = low; key <= high && key < 128; ++key) k.set(key);
+            if (k.any()) return k;
+        }
+        return Keys().set();
+    };
+    auto zoneNames = [this, &bagStart](TableIndex bag, TableIndex gen, uint16_t oper, size_t b) {
+        for (size_t g = bagStart(bag, 0, b); g < bagStart(bag, 0, b + 1); ++g)
+            if (le16At(record(gen, g)) == oper) return true;
+        return false;
+    };
+    // Whether a zone b of header h, played at the keys wanted, may sound. A zone that names nothing is
+    // the global zone when it comes first and is ignored after, so the first zone stays where one
+    // follows: it must not come first by the cut.
+    auto zoneSounds = [&](const Level& lv, uint16_t oper, size_t h, size_t b, const Keys& wanted) {
+        if (!zoneNames(lv.bag, lv.gen, oper, b) || (zoneKeys(lv.bag, lv.gen, b) & wanted).any()) return true;
+        if (b != bagStart(lv.header, lv.bagField, h)) return false;
+        for (size_t later = b + 1; later < bagStart(lv.header, lv.bagField, h + 1); ++later)
+            if (!zoneNames(lv.bag, lv.gen, oper, later)) return true;
+        return false;
+    };
+
+    // Which presets and zones, which instruments they name and at which keys.
     std::vector<size_t> keptPresets;
+    std::vector<Keys> presetKeys(presets_.size());
     std::vector<int32_t> newInstrument(tables_[Inst].count - 1, -1);
+    std::vector<Keys> instrumentKeys(tables_[Inst].count - 1);
     for (size_t p = 0; p < presets_.size(); ++p) {
         if (!keep(presets_[p].bank, presets_[p].program)) continue;
         keptPresets.push_back(p);
-        for (size_t bag = bagStart(Phdr, 24, p); bag < bagStart(Phdr, 24, p + 1); ++bag)
-            for (size_t g = bagStart(Pbag, 0, bag); g < bagStart(Pbag, 0, bag + 1); ++g)
-                if (le16At(record(Pgen, g)) == kGenInstrument) newInstrument[le16At(record(Pgen, g) + 2)] = 0;
+        presetKeys[p] = keys ? keys(presets_[p].bank, presets_[p].program) : Keys().set();
+        for (size_t bag = bagStart(Phdr, 24, p); bag < bagStart(Phdr, 24, p + 1); ++bag) {
+            if (!zoneSounds(presetLevel, kGenInstrument, p, bag, presetKeys[p])) continue;
+            for (size_t g = bagStart(Pbag, 0, bag); g < bagStart(Pbag, 0, bag + 1); ++g) {
+                if (le16At(record(Pgen, g)) != kGenInstrument) continue;
+                const size_t instrument = le16At(record(Pgen, g) + 2);
+                newInstrument[instrument] = 0;
+                instrumentKeys[instrument] |= presetKeys[p] & zoneKeys(Pbag, Pgen, bag);
+            }
+        }
     }
     int32_t instruments = 0;
     for (int32_t& n : newInstrument)
@@ -284,11 +329,8 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
 
     // Headers, their bags and the bags' generators and modulators, copied zone for zone; only the indices
     // into the next table change.
-    struct Level {
-        TableIndex header, bag, mod, gen;
-        size_t bagField;
-    };
-    auto copyLevel = [&](const Level& lv, const std::vector<size_t>& headers, Bytes out[4], auto rewriteGen) {
+    auto copyLevel = [&](const Level& lv, const std::vector<size_t>& headers, Bytes out[4], auto keepZone,
+                         auto rewriteGen) {
         Bytes& hdr = out[0];
         Bytes& bags = out[1];
         Bytes& mods = out[2];
@@ -298,6 +340,7 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
             setLe16At(&hdr[r + lv.bagField], bags.size() / 4);
             for (size_t bag = bagStart(lv.header, lv.bagField, h); bag < bagStart(lv.header, lv.bagField, h + 1);
                  ++bag) {
+                if (!keepZone(h, bag)) continue;
                 size_t b = appendRecord(bags, lv.bag, bag);
                 setLe16At(&bags[b], gens.size() / 4);
                 setLe16At(&bags[b + 2], mods.size() / 10);
@@ -318,14 +361,21 @@ std::unique_ptr<VirtualFile> SoundfontSubset::build(const std::function<bool(int
     };
 
     Bytes presetTables[4];  // phdr, pbag, pmod, pgen
-    copyLevel(Level{Phdr, Pbag, Pmod, Pgen, 24}, keptPresets, presetTables, [&](uint8_t* gen) {
-        if (le16At(gen) == kGenInstrument) setLe16At(gen + 2, static_cast<size_t>(newInstrument[le16At(gen + 2)]));
-    });
+    copyLevel(
+        presetLevel, keptPresets, presetTables,
+        [&](size_t p, size_t bag) { return zoneSounds(presetLevel, kGenInstrument, p, bag, presetKeys[p]); },
+        [&](uint8_t* gen) {
+            if (le16At(gen) == kGenInstrument)
+                setLe16At(gen + 2, static_cast<size_t>(newInstrument[le16At(gen + 2)]));
+        });
     std::vector<size_t> keptInstruments;
     for (size_t i = 0; i < newInstrument.size(); ++i)
         if (newInstrument[i] >= 0) keptInstruments.push_back(i);
     Bytes instrumentTables[4];  // inst, ibag, imod, igen
-    copyLevel(Level{Inst, Ibag, Imod, Igen, 20}, keptInstruments, instrumentTables, [](uint8_t*) {});
+    copyLevel(
+        instrumentLevel, keptInstruments, instrumentTables,
+        [&](size_t i, size_t bag) { return zoneSounds(instrumentLevel, kGenSampleId, i, bag, instrumentKeys[i]); },
+        [](uint8_t*) {});
 
     Bytes shdr(record(Shdr, 0), record(Shdr, 0) + tables_[Shdr].count * kRecordSizes[Shdr]);
     const Bytes* tables[TableCount] = {&presetTables[0],     &presetTables[1],     &presetTables[2],

@@ -3,6 +3,7 @@
 // every preset of a soundfont when it loads it; a virtual SF2 file that holds only the needed presets
 // saves most of that memory. Pure byte work: the sample data is never read here, only passed through.
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,13 +67,20 @@ public:
     // number) by a non-zero amount: then a voice's own value of it is not the one it sounds with.
     bool modulates(uint16_t generator) const;
 
+    using Keys = std::bitset<128>;
     // A virtual SF2 holding only the presets for which keep(bank, program) is true, in their original
     // order with their zones, generators and modulators unchanged, and the instruments they use (in
     // original order, renumbered). Every sample header is kept so sample indices stay the same. INFO and
     // pdta are held in memory; the sdta list is read from the original on demand, byte for byte.
     // Never null: when no preset is kept the result is a valid SF2 with zero presets and zero
     // instruments (terminal records only).
-    std::unique_ptr<VirtualFile> build(const std::function<bool(int bank, int program)>& keep) const;
+    // keys(bank, program), when given, names the keys a kept preset is ever played at: a zone whose key
+    // range holds none of them is left out (a note only sounds the zones its key lies in), and so is an
+    // instrument that only such zones name. A key range counts where the format puts it, as the zone's
+    // first generator. A zone without one and a zone that names no instrument or sample (the global
+    // zone, where it comes first) are always kept, and so is the first zone where such a zone follows.
+    std::unique_ptr<VirtualFile> build(const std::function<bool(int bank, int program)>& keep,
+                                       const std::function<Keys(int bank, int program)>& keys = {}) const;
 
 private:
     struct Table {
