@@ -1,6 +1,7 @@
 #include "backends/fluidsynth/fluid_synthesizer.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +225,10 @@ std::unique_ptr<Synthesizer> loadSynthesizer(const std::string& requested, const
     }
     if (!requested.empty() && used != requested)
         diagnosticf("soundfont %s %s; using %s", requested.c_str(), requestedProblem.c_str(), used.c_str());
+    // What loading allocated for the time being (FluidSynth's reading of the soundfont's tables, the
+    // subset's) is free now, in the loader thread's own malloc arena, which would keep it: about 1 MB
+    // given back for good.
+    malloc_trim(0);
     return std::make_unique<FluidSynthesizer>(settings, synth, std::move(soundfont));
 }
 
