@@ -42,6 +42,11 @@ void oneOpenMpThreadHere() {
     if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
 }
 
+// What loading allocated for the time being (FluidSynth's reading of the soundfont's tables, the
+// subset's; the whole synthesizer when no soundfont was found) is free now, in the loader thread's own
+// malloc arena, which would keep it: about 1 MB given back for good.
+void giveBackFreedMemory() { malloc_trim(0); }
+
 fluid_settings_t* newSettings() {
     fluid_settings_t* settings = fluidsynth().new_settings();
     if (!settings) return nullptr;
@@ -221,14 +226,12 @@ std::unique_ptr<Synthesizer> loadSynthesizer(const std::string& requested, const
                     tried.c_str(), named.c_str());
         if (synth) fluidsynth().delete_synth(synth);
         if (settings) fluidsynth().delete_settings(settings);
+        giveBackFreedMemory();
         return nullptr;
     }
     if (!requested.empty() && used != requested)
         diagnosticf("soundfont %s %s; using %s", requested.c_str(), requestedProblem.c_str(), used.c_str());
-    // What loading allocated for the time being (FluidSynth's reading of the soundfont's tables, the
-    // subset's) is free now, in the loader thread's own malloc arena, which would keep it: about 1 MB
-    // given back for good.
-    malloc_trim(0);
+    giveBackFreedMemory();
     return std::make_unique<FluidSynthesizer>(settings, synth, std::move(soundfont));
 }
 
