@@ -51,6 +51,12 @@ std::vector<int16_t> recordPiece(const std::string& folder, const std::string& p
     return audio.recording();
 }
 
+int loudestOf(const std::vector<int16_t>& samples) {
+    int loudest = 0;
+    for (int16_t v : samples) loudest = std::max(loudest, std::abs(int(v)));
+    return loudest;
+}
+
 }  // namespace
 
 TEST(MusicPrograms, TheKeysOfEveryChannelThatSelectsAProgram) {
@@ -101,9 +107,7 @@ TEST(SoundfontLoading, APieceSoundsTheSameWhateverKeysTheSoundfontWasCutTo) {
     fewer.write("bgm01.hmx", chord(48, {43}, {36}));
     const std::string from = elsewhere.write("bgm09.hmx", piece);
     const std::vector<int16_t> expected = recordPiece(uncut.path(), uncut.path() + "/bgm01.hmx", 800);
-    const int loudest = std::abs(int(*std::max_element(expected.begin(), expected.end(),
-                                                       [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); })));
-    EXPECT_GT(loudest, 1000);
+    EXPECT_GT(loudestOf(expected), 1000);
     struct Case {
         const char* what;
         std::string folder, piece;
@@ -137,19 +141,8 @@ TEST(SoundfontLoading, APieceFromElsewhereSoundsAsOneFromTheFolder) {
     if (!std::filesystem::exists(kTestSoundfont)) GTEST_SKIP() << "needs " << kTestSoundfont;
     ScratchFolder withPiece{"with"}, without{"without"};
     const std::string piece = withPiece.write("bgm01.hmx", tune(40));
-    auto record = [&](const std::string& folder) {
-        platform::AudioOptions options{platform::AudioOptions::Output::Recording, kTestSoundfont};
-        options.musicFolder = folder;
-        platform::AudioSystem audio(options, testing_support::audioAdapters());
-        EXPECT_TRUE(audio.musicAvailable());
-        EXPECT_EQ(audio.media().SendString("open " + piece + " type sequencer alias v"), 0);
-        EXPECT_EQ(audio.media().SendString("play v"), 0);
-        audio.advance(1500);
-        return audio.recording();
-    };
+    auto record = [&](const std::string& folder) { return recordPiece(folder, piece, 1500); };
     const std::vector<int16_t> atStart = record(withPiece.path()), added = record(without.path());
-    const int loudest = std::abs(int(*std::max_element(atStart.begin(), atStart.end(),
-                                                       [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); })));
-    EXPECT_GT(loudest, 1000);
+    EXPECT_GT(loudestOf(atStart), 1000);
     EXPECT_TRUE(atStart == added);
 }
