@@ -41,6 +41,7 @@ struct ShmCalls {
     decltype(&XShmAttach) attach = nullptr;
     decltype(&XShmDetach) detach = nullptr;
     decltype(&XShmPutImage) putImage = nullptr;
+    decltype(&XPutImage) putPlainImage = nullptr;
     bool ok = false;
 };
 
@@ -58,6 +59,7 @@ const ShmCalls& shmCalls() {
                get(c.eventsQueued, x11, "XEventsQueued") & get(c.peekEvent, x11, "XPeekEvent") &
                get(c.nextEvent, x11, "XNextEvent") &
                get(c.setErrorHandler, x11, "XSetErrorHandler") & get(c.displayString, x11, "XDisplayString") &
+               get(c.putPlainImage, x11, "XPutImage") &
                get(c.queryExtension, xext, "XShmQueryExtension") & get(c.eventBase, xext, "XShmGetEventBase") &
                get(c.createImage, xext, "XShmCreateImage") & get(c.attach, xext, "XShmAttach") &
                get(c.detach, xext, "XShmDetach") & get(c.putImage, xext, "XShmPutImage");
@@ -172,13 +174,26 @@ uint8_t* X11Framebuffer::pixelsToWrite() {
 void X11Framebuffer::put(const Part* parts, int count) {
     State& s = *state_;
     const ShmCalls& X = shmCalls();
+    if (count <= 0) return;
+    int64_t pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += int64_t(parts[i].w) * parts[i].h;
+    if (pixels <= kPlainPutPixels) {
+        // A few kilobytes (a glyph, the blinking marker) cost less in the request itself than the server's
+        // word back that it read the memory, which wakes us once more and is read once more; the pixels
+        // are copied out here, so the memory may be written again at once.
+        for (int i = 0; i < count; ++i) {
+            const Part& p = parts[i];
+            X.putPlainImage(s.display, s.window, s.gc, s.image, p.x, p.y, p.x, p.y, unsigned(p.w), unsigned(p.h));
+        }
+        X.flush(s.display);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const Part& p = parts[i];
         // Only the last put asks for its completion: the server does them in order.
         X.putImage(s.display, s.window, s.gc, s.image, p.x, p.y, p.x, p.y, unsigned(p.w), unsigned(p.h),
                    i + 1 == count ? True : False);
     }
-    if (count <= 0) return;
     s.lastPut = NextRequest(s.display) - 1;
     s.putPending = true;
     X.flush(s.display);

@@ -4,7 +4,7 @@
 // that it may write the memory again at once: a typed character then cost a sleep and a wake on the server's
 // answer. Here the server says by an event when it has read a put, and the memory is written again only
 // after that (it nearly always has by the next tick); the event is taken out of Xlib's queue without a look
-// at SDL's.
+// at SDL's. A small change goes in the request itself, with no event back.
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,10 @@ public:
     struct Part {
         int x, y, w, h;
     };
-    // Sends the parts (window pixels) to the window, without waiting.
+    // Sends the parts (window pixels) to the window, without waiting: from the shared memory, or, up to
+    // kPlainPutPixels in all, in the request itself.
     void put(const Part* parts, int count);
+    static constexpr int64_t kPlainPutPixels = 16384;
     // Takes the server's word that it read a put out of Xlib's queue, reading what the connection holds;
     // true when that leaves nothing else there, so that nobody needs to look at SDL's queue for it.
     bool takeCompletions();
