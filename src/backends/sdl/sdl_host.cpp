@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
@@ -179,6 +180,7 @@ struct SdlHost::Impl {
     bool mainFramed = false;  // a window manager framed the main window, with these extents
     sdl::FrameExtents mainExtents;
     bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
+    bool displayJustSeenQuiet = false;  // the wait just ran out watching the X connection
 
     struct sigaction oldHangup {};
     bool ownHangup = false;
@@ -942,8 +944,10 @@ void SdlHost::pump() {
         // timers that is most of the idle cost. So it is asked only when the connection has data.
         const uint64_t safety = impl_->pads.anyOpen() ? kPadPollMs : kSafetyPumpMs;
         const bool stale = now < impl_->lastPump || now - impl_->lastPump >= safety;
+        const bool quiet = std::exchange(impl_->displayJustSeenQuiet, false);
         if (!impl_->pumpSoon && !stale) {
-            if (!sdl::waitReadable(impl_->xfd, 0)) return;
+            // Data that came since the wait ran out wakes the next wait at once.
+            if (quiet || !sdl::waitReadable(impl_->xfd, 0)) return;
             // Only the server's word that it took a pushed picture: nothing for SDL.
             if (impl_->window && impl_->window->takeCompletions()) return;
         }
@@ -1003,7 +1007,7 @@ void SdlHost::Impl::waitUntil(uint64_t due) {
         // wait does off X11 (input waits for the tick), and take the word with the tick.
         const bool quietToTick = wait < kShortWaitMs && window && window->awaitingCompletion();
         switch (sdl::waitForDisplay(quietToTick ? -1 : xfd, wakeRead, int(std::min<uint64_t>(wait, kSafetyPumpMs)))) {
-        case sdl::Woken::TimeUp: break;
+        case sdl::Woken::TimeUp: displayJustSeenQuiet = !quietToTick; break;
         // The server's word that it has read a pushed picture needs no look at SDL's queue.
         case sdl::Woken::Display:
             if (!window || !window->takeCompletions()) pumpSoon = true;
