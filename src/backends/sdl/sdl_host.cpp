@@ -103,6 +103,10 @@ constexpr uint64_t kSafetyPumpMs = 1000;
 // A pad's events come only when SDL is asked for events (its devices are not the X connection): while one is
 // plugged in, SDL is asked at least this often.
 constexpr uint64_t kPadPollMs = 16;
+// Timers on a clock finer than this tick several times in one frame of the display (16 ms at 60 Hz): what
+// they draw is sent at most once a frame. The window's own clock of 15.625 ms sends every tick.
+constexpr uint32_t kPacedClockMicros = 15000;
+constexpr uint64_t kFrameMs = 16;
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP (the terminal that started us was closed) asks the
 // same and is turned into the same here. The handler only notes it; the next pump acts on it.
@@ -181,6 +185,7 @@ struct SdlHost::Impl {
     sdl::FrameExtents mainExtents;
     bool pumpSoon = true;   // something may wait in Xlib's own buffer (after a present, say)
     bool displayJustSeenQuiet = false;  // the wait just ran out watching the X connection
+    uint64_t lastSent = 0;  // when the main window last sent a picture, in nowMs()
 
     struct sigaction oldHangup {};
     bool ownHangup = false;
@@ -962,7 +967,19 @@ void SdlHost::pump() {
     if (const PadAction repeated = impl_->pads.repeat(nowMs()); repeated != PadAction::None) impl_->padAction(repeated);
 }
 
-void SdlHost::present() { impl_->present(); }
+void SdlHost::present() {
+    Impl& d = *impl_;
+    if (!d.window) return d.present();
+    const uint64_t now = nowMs();
+    if (loop_.timerClock() < kPacedClockMicros && now - d.lastSent < kFrameMs) {
+        // Held back while another round comes by the end of this frame; the last of them sends it all.
+        const uint64_t due = std::min(loop_.nextDue(), notes().goesAt(now));
+        if (due <= d.lastSent + kFrameMs) return;
+    }
+    const uint64_t sent = d.window->pushCount();
+    d.present();
+    if (d.window->pushCount() != sent) d.lastSent = now;
+}
 
 std::string SdlHost::portalParentWindow() const {
     return impl_->window ? sdl::portalWindowName(impl_->window->window()) : std::string();
