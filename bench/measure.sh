@@ -6,9 +6,10 @@
 # shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background;
 # typing and fade steps in the real window (main-thread CPU, the fade steps beside the bare window's fill and
 # push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen).
-# Usage: bench/measure.sh [--launch-only | --window-only] [BUILD_DIR [PLAYER]]   (make bench runs it after the
-# micro-benchmarks; PLAYER is another build of the player to measure with the same game, for a before and
-# after; --launch-only stops after the launch figures, --window-only measures only typing and fades).
+# Usage: bench/measure.sh [--launch-only | --window-only | --typing-only] [BUILD_DIR [PLAYER]]   (make bench
+# runs it after the micro-benchmarks; PLAYER is another build of the player to measure with the same game, for
+# a before and after; --launch-only stops after the launch figures, --window-only measures only typing, idle
+# muted and fades in the real window, --typing-only only typing and idle muted).
 # MEASURE_CPUS=0-3 runs everything (the X servers too) on those cores (taskset); MEASURE_RUNS=N interleaved
 # runs of each typing and fade figure (default 3), of which the median is taken.
 set -euo pipefail
@@ -19,6 +20,8 @@ fi
 launch_only= window_only=
 if [ "${1:-}" = --launch-only ]; then launch_only=1; shift; fi
 if [ "${1:-}" = --window-only ]; then window_only=1; shift; fi
+typing_only=
+if [ "${1:-}" = --typing-only ]; then window_only=1 typing_only=1; shift; fi
 runs=${MEASURE_RUNS:-3}
 build=${1:-build}
 bin=$(realpath "${2:-$build/morvane}")
@@ -177,6 +180,22 @@ typing_run() {
   echo "$ns $wakes $wall $per_char_ms" | awk '{chars = $3 / 1e6 / $4
     printf "%.3f %.1f %.2f\n", $1 * 100 / $3, $1 / 1000 / chars, $2 / chars}'
 }
+# Idle muted while the marker blinks after a typed record: the main thread's % of a core (schedstat, finer
+# than the clock ticks of /proc/PID/stat) and its wake-ups a second, over span seconds.
+idle_run() {
+  local span=$1
+  typing_game
+  "$bin" --game "$work/game" --start 1 --mute --scale 1 2>/dev/null &
+  local pid=$! a b wa wb t0 t1
+  player_window "$pid" >/dev/null
+  sleep 3  # 96 characters typed at 64 a second, then the marker blinks
+  a=$(thread_ns "$pid") wa=$(thread_wakes "$pid") t0=$(date +%s%N)
+  sleep "$span"
+  b=$(thread_ns "$pid") wb=$(thread_wakes "$pid") t1=$(date +%s%N)
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "$((b - a)) $((wb - wa)) $((t1 - t0))" | awk '{printf "%.4f %.1f\n", $1 * 100 / $3, $2 * 1e9 / $3}'
+}
 # The title's fade-out (18 steps of the scene view, 634 x 436) at a scale: the main thread's CPU over it
 # per step, the player's and the bare window's filling and sending the same area as often, in turn.
 fade_player() {
@@ -206,6 +225,18 @@ fade_bare() {
   echo $(((b - a) / 18))
 }
 
+fade_rows=()
+print_window_rows() {
+  printf '%-44s %12s %10s %% %8s\n' "typing, default clock (main thread)" "" "$typing_default" ""
+  printf '%-44s %12s %10s %% %8s\n' "typing, --timer-clock exact (main thread)" "" "$typing_exact" ""
+  printf '%-44s %12s %10s %% %8s\n' "idle muted, the marker blinking (main thread)" "" "$idle_muted" ""
+  local row size scale fb fo
+  for row in "${fade_rows[@]}"; do
+    read -r size scale fb fo <<<"$row"
+    printf '%-44s %9s us %9s us %8s\n' "fade step, scale $scale, $size screen" "$(echo "$fb / 1000" | bc -l | xargs printf '%.0f')" \
+      "$(echo "$fo / 1000" | bc -l | xargs printf '%.0f')" "$(ratio "$fo" "$fb")"
+  done
+}
 echo "== typing in the real window (--mute --scale 1; the main thread; $runs runs of 8 records each, interleaved) =="
 : >"$work/typing.default"
 : >"$work/typing.exact"
@@ -222,12 +253,25 @@ echo "median: typing $typing_default % of a core at the default clock ($(awk '{p
   "$(awk '{print $3}' "$work/typing.default" | median) wake-ups a character); $typing_exact % with exact timers" \
   "($(awk '{print $2}' "$work/typing.exact" | median) us, $(awk '{print $3}' "$work/typing.exact" | median) wake-ups)"
 
+echo "== idle muted while the marker blinks (the main thread, schedstat; $runs runs of 10 s) =="
+: >"$work/idle.muted"
+for i in $(seq "$runs"); do
+  m=$(idle_run 10)
+  echo "run $i: $m  (% of a core, wake-ups a second)"
+  echo "$m" >>"$work/idle.muted"
+done
+idle_muted=$(awk '{print $1}' "$work/idle.muted" | median)
+echo "median: idle muted $idle_muted % of a core ($(awk '{print $2}' "$work/idle.muted" | median) wake-ups a second)"
+if [ -n "$typing_only" ]; then
+  print_window_rows
+  exit 0
+fi
+
 # A second screen for the fades, 1920 x 1080.
 wide=$(free_display 131 170)
 Xvfb "$wide" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 wide_xvfb=$!
 for _ in $(seq 50); do DISPLAY=$wide xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fade_rows=()
 for screen in "$display 1024x768" "$wide 1920x1080"; do
   read -r screen_display screen_size <<<"$screen"
   echo "== a fade step in the real window on a $screen_size screen (the main thread; $runs runs, bare and player in turn) =="
@@ -249,16 +293,6 @@ for screen in "$display 1024x768" "$wide 1920x1080"; do
 done
 kill "$wide_xvfb" 2>/dev/null || true
 wide_xvfb=
-print_window_rows() {
-  printf '%-44s %12s %10s %% %8s\n' "typing, default clock (main thread)" "" "$typing_default" ""
-  printf '%-44s %12s %10s %% %8s\n' "typing, --timer-clock exact (main thread)" "" "$typing_exact" ""
-  local row size scale fb fo
-  for row in "${fade_rows[@]}"; do
-    read -r size scale fb fo <<<"$row"
-    printf '%-44s %9s us %9s us %8s\n' "fade step, scale $scale, $size screen" "$(echo "$fb / 1000" | bc -l | xargs printf '%.0f')" \
-      "$(echo "$fo / 1000" | bc -l | xargs printf '%.0f')" "$(ratio "$fo" "$fb")"
-  done
-}
 if [ -n "$window_only" ]; then
   echo "== typing and fades: the player beside the bare window =="
   print_window_rows
