@@ -5,7 +5,8 @@
 # idle CPU while the marker blinks with music playing and with --mute (the state is checked: the line was
 # shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background;
 # typing and fade steps in the real window (main-thread CPU, the fade steps beside the bare window's fill and
-# push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen).
+# push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen; typing beside
+# bench/typing_floor.c, a bare X client that only wakes and puts a glyph at the same pace).
 # Usage: bench/measure.sh [--launch-only | --window-only | --typing-only] [BUILD_DIR [PLAYER]]   (make bench
 # runs it after the micro-benchmarks; PLAYER is another build of the player to measure with the same game, for
 # a before and after; --launch-only stops after the launch figures, --window-only measures only typing, idle
@@ -40,6 +41,9 @@ if [ ! -x "$tools/bare_window" ] || [ bench/bare_window.c -nt "$tools/bare_windo
 fi
 if [ ! -x "$tools/first_picture" ] || [ bench/first_picture.c -nt "$tools/first_picture" ]; then
   cc -O2 -o "$tools/first_picture" bench/first_picture.c -lX11
+fi
+if [ ! -x "$tools/typing_floor" ] || [ bench/typing_floor.c -nt "$tools/typing_floor" ]; then
+  cc -O2 -o "$tools/typing_floor" bench/typing_floor.c -lX11
 fi
 bare="$tools/bare_window"
 poll="$tools/first_picture"
@@ -227,9 +231,12 @@ fade_bare() {
 
 fade_rows=()
 print_window_rows() {
-  printf '%-44s %12s %10s %% %8s\n' "typing, default clock (main thread)" "" "$typing_default" ""
-  printf '%-44s %12s %10s %% %8s\n' "typing, --timer-clock exact (main thread)" "" "$typing_exact" ""
-  printf '%-44s %12s %10s %% %8s\n' "idle muted, the marker blinking (main thread)" "" "$idle_muted" ""
+  printf '%-44s %10s %% %10s %% %8s\n' "typing, default clock (main thread; floor)" "$floor_default" "$typing_default" \
+    "$(ratio "$typing_default" "$floor_default")"
+  printf '%-44s %10s %% %10s %% %8s\n' "typing, --timer-clock exact (main thread; floor)" "$floor_exact" "$typing_exact" \
+    "$(ratio "$typing_exact" "$floor_exact")"
+  printf '%-44s %10s %% %10s %% %8s\n' "idle muted, the marker blinking (main; floor)" "$floor_idle" "$idle_muted" \
+    "$(ratio "$idle_muted" "$floor_idle")"
   local row size scale fb fo
   for row in "${fade_rows[@]}"; do
     read -r size scale fb fo <<<"$row"
@@ -238,30 +245,49 @@ print_window_rows() {
   done
 }
 echo "== typing in the real window (--mute --scale 1; the main thread; $runs runs of 8 records each, interleaved) =="
+echo "(the floor: bench/typing_floor.c, a bare Xlib client that only wakes at the same pace and puts a 20 x 20"
+echo " glyph each tick, or each third tick as the player does with exact timers, 5 s each)"
 : >"$work/typing.default"
 : >"$work/typing.exact"
+: >"$work/floor.default"
+: >"$work/floor.exact"
 for i in $(seq "$runs"); do
   d=$(typing_run 15.625 1.3 15.625)
   e=$(typing_run exact 0.4 5)
-  echo "run $i: default clock (64 characters a second): $d; exact timers (200 a second): $e  (% of a core, us and wake-ups a character)"
+  fd=$("$tools/typing_floor" 15625 1 20 320)
+  fe=$("$tools/typing_floor" 5000 3 20 1000)
+  echo "run $i: default clock (64 characters a second): $d; exact timers (200 a second): $e  (% of a core, us and wake-ups a character);" \
+    "floor: $fd; $fe (% of a core, us a wake)"
   echo "$d" >>"$work/typing.default"
   echo "$e" >>"$work/typing.exact"
+  echo "$fd" >>"$work/floor.default"
+  echo "$fe" >>"$work/floor.exact"
 done
 typing_default=$(awk '{print $1}' "$work/typing.default" | median)
 typing_exact=$(awk '{print $1}' "$work/typing.exact" | median)
+floor_default=$(awk '{print $1}' "$work/floor.default" | median)
+floor_exact=$(awk '{print $1}' "$work/floor.exact" | median)
 echo "median: typing $typing_default % of a core at the default clock ($(awk '{print $2}' "$work/typing.default" | median) us," \
-  "$(awk '{print $3}' "$work/typing.default" | median) wake-ups a character); $typing_exact % with exact timers" \
-  "($(awk '{print $2}' "$work/typing.exact" | median) us, $(awk '{print $3}' "$work/typing.exact" | median) wake-ups)"
+  "$(awk '{print $3}' "$work/typing.default" | median) wake-ups a character; the floor $floor_default %," \
+  "$(ratio "$typing_default" "$floor_default") x); $typing_exact % with exact timers" \
+  "($(awk '{print $2}' "$work/typing.exact" | median) us, $(awk '{print $3}' "$work/typing.exact" | median) wake-ups;" \
+  "the floor $floor_exact %, $(ratio "$typing_exact" "$floor_exact") x)"
 
-echo "== idle muted while the marker blinks (the main thread, schedstat; $runs runs of 10 s) =="
+echo "== idle muted while the marker blinks (the main thread, schedstat; $runs runs of 10 s; the floor: a wake"
+echo "   and a 25 x 25 put each 312 ms, 5 s) =="
 : >"$work/idle.muted"
+: >"$work/floor.idle"
 for i in $(seq "$runs"); do
   m=$(idle_run 10)
-  echo "run $i: $m  (% of a core, wake-ups a second)"
+  f=$("$tools/typing_floor" 312000 1 25 16)
+  echo "run $i: $m  (% of a core, wake-ups a second); floor: $f (% of a core, us a wake)"
   echo "$m" >>"$work/idle.muted"
+  echo "$f" >>"$work/floor.idle"
 done
 idle_muted=$(awk '{print $1}' "$work/idle.muted" | median)
-echo "median: idle muted $idle_muted % of a core ($(awk '{print $2}' "$work/idle.muted" | median) wake-ups a second)"
+floor_idle=$(awk '{print $1}' "$work/floor.idle" | median)
+echo "median: idle muted $idle_muted % of a core ($(awk '{print $2}' "$work/idle.muted" | median) wake-ups a second;" \
+  "the floor $floor_idle %)"
 if [ -n "$typing_only" ]; then
   print_window_rows
   exit 0
