@@ -64,16 +64,18 @@ for clock in "${clocks[@]}"; do
       printf "fade-out steps (ms apart):"
       for (k = j + 2; k < n && k < j + 8; ++k) printf " %.1f", t[k] - t[k - 1]
       printf "\n"
-      # Typing: the first run of changes no larger than a character or two after the last click, each at a
+      # Typing: the first run of changes no larger than a few characters after the last click, each at a
       # place of its own (the marker that blinks when the line is done comes back to one place) and less
-      # than 40 ms after the one before.
+      # than 40 ms after the one before. The characters of the line are full-width, 20 pixels each; with exact
+      # timers the three or four typed in one frame of the screen come as one change.
       for (k = j + 1; k < n; ++k) {
-        if (t[k] <= 9300 || w[k] > 40 || h[k] > 40) continue
+        if (t[k] <= 9300 || w[k] > 100 || h[k] > 40) continue
         place = x0[k] "," y0[k]
         if (c && (t[k] - b >= 40 || place in seen)) break
-        seen[place] = 1; if (!c) a = t[k]; b = t[k]; ++c
+        chars = int((w[k] + 10) / 20); if (chars < 1) chars = 1
+        seen[place] = 1; if (!c) { a = t[k]; first = chars }; b = t[k]; c += chars
       }
-      if (c > 1) printf "typing: %d characters from %.1f ms to %.1f ms: %.0f characters a second\n", c, a, b, (c - 1) * 1000 / (b - a)
+      if (c > first) printf "typing: %d characters from %.1f ms to %.1f ms: %.0f characters a second\n", c, a, b, (c - first) * 1000 / (b - a)
       else print "typing: not seen"
     }' "$work/changes"
 done
