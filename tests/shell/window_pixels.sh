@@ -26,27 +26,29 @@ echo 'XDG_PICTURES_DIR="$HOME/shots"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 # The marker's place in the window (under the 19-pixel menu bar), at scale 1.
 marker='rectangle 585,415 626,451'
 
-# shown SCALE CASE OPTIONS...: the line typed, the window's pixels against its screenshot.
+# shown SCALE CASE OPTIONS...: once the line is typed, the window's pixels against its screenshot. A
+# picture still changing between the two is looked at again, a few times.
 shown() {
     local scale=$1 case=$2; shift 2
     rm -rf "$HOME/shots" "$work/out.txt"
     "$bin" --mute --game "$work/game" --start 1 --scale "$scale" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     game_pid=$!
-    local window
+    local window differ=none shots=0 shot
     window=$(game_window "$game_pid") || { fail "$case: no window: $(cat "$work/err.txt")"; return; }
-    sleep 2.5  # the picture, then the line typed
-    import -window "$window" "$work/server.png"
-    xdotool key --window "$window" F12
-    wait_for 5 grep -q '^screenshot:' "$work/out.txt" || fail "$case: no screenshot"
+    for _ in 1 2 3 4 5; do
+        sleep 1.5  # the picture, then the line typed
+        import -window "$window" "$work/server.png"
+        xdotool key --window "$window" F12
+        shots=$((shots + 1))
+        wait_for 5 eval '[ "$(grep -c "^screenshot:" "$work/out.txt")" -ge "$shots" ]' || { differ="no screenshot"; break; }
+        shot=$(awk '/^screenshot:/ {p = $2} END {print p}' "$work/out.txt")
+        convert "$work/server.png" -sample "$((100 / scale))%" -fill black -draw "$marker" "$work/server1.png"
+        convert "$shot" -fill black -draw "$marker" "$work/shot1.png"
+        differ=$(compare -metric AE "$work/server1.png" "$work/shot1.png" null: 2>&1)
+        [ "$differ" = 0 ] && break
+    done
     kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=
-    local shot
-    shot=$(awk '/^screenshot:/ {print $2; exit}' "$work/out.txt")
-    [ -f "$shot" ] || return
-    convert "$work/server.png" -sample "$((100 / scale))%" -fill black -draw "$marker" "$work/server1.png"
-    convert "$shot" -fill black -draw "$marker" "$work/shot1.png"
-    local differ
-    differ=$(compare -metric AE "$work/server1.png" "$work/shot1.png" null: 2>&1)
-    [ "$differ" = 0 ] || fail "$case: $differ pixels of the window differ from its picture"
+    [ "$differ" = 0 ] || { fail "$case: the window's pixels differ from its picture ($differ)"; return; }
     # The line is there at all: the text window holds ink beyond its empty look.
     [ "$(convert "$work/shot1.png" -crop 560x30+15+350 +repage -fill black +opaque white -colorspace gray \
         -format '%[fx:1-mean]' info:)" != 0 ] || fail "$case: no line was typed"
