@@ -1,10 +1,11 @@
 /* The floor the player's start-up is measured against: a bare SDL2 software window of the player's size
  * (634 x 455: the menu bar and the client area) that shows one BMP under where the menu bar would be, as
  * its first frame, then sleeps in SDL_WaitEvent until it is closed or sent SIGTERM.
- * Usage: bare_window PICTURE.bmp [SCALE [STEPS INTERVAL_MS DELAY_MS]]
- * With SCALE the window is SCALE times the size; with STEPS, DELAY_MS after the first frame it fills the
- * scene view's area (634 x 436 under the menu bar, at the scale) with another grey and sends it, STEPS
- * times INTERVAL_MS apart: what a fade step of the player's costs at the least.
+ * Usage: bare_window PICTURE.bmp [SCALE|WxH [STEPS INTERVAL_MS DELAY_MS]]
+ * With SCALE the window is SCALE times the size, with WxH that size (the player's fitted window); with
+ * STEPS, DELAY_MS after the first frame it fills the scene view's area (634 x 436 under the menu bar, at the
+ * scale, or fitted to the window's size) with another grey and sends it, STEPS times INTERVAL_MS apart: what
+ * a fade step of the player's costs at the least.
  * With MORVANE_REPORT_FIRST_FRAME set it says "first frame at T" (seconds of the wall clock) on standard
  * error once the frame is pushed, as the player does. Built by bench/measure.sh. */
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int scale = argc > 2 && atoi(argv[2]) > 0 ? atoi(argv[2]) : 1;
+    int width = 634 * scale, height = 455 * scale, w = 0, h = 0;
+    if (argc > 2 && sscanf(argv[2], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) width = w, height = h;
+    /* The scene view's rows: those under the menu bar's 19, at the window's height. */
+    const int viewTop = (19 * height + 227) / 455;
     const int steps = argc > 5 ? atoi(argv[3]) : 0;
     const int interval = argc > 5 ? atoi(argv[4]) : 0, delay = argc > 5 ? atoi(argv[5]) : 0;
     /* As the player starts SDL: no accelerated framebuffer, and no compose table read by X's input method
@@ -33,8 +38,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (ownComposeFile) unsetenv("XCOMPOSEFILE");
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 634 * scale,
-                                          455 * scale, 0);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     SDL_Surface* screen = window ? SDL_GetWindowSurface(window) : NULL;
     SDL_Surface* picture = SDL_LoadBMP(argv[1]);
     if (!screen || !picture) {
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
     if (steps > 0) {
         SDL_Delay((Uint32)delay);
         for (int i = 0; i < steps; ++i) {
-            SDL_Rect view = {0, 19 * scale, 634 * scale, 436 * scale};
+            SDL_Rect view = {0, viewTop, width, height - viewTop};
             const Uint8 grey = (Uint8)(i * 37);
             SDL_FillRect(screen, &view, SDL_MapRGB(screen->format, grey, grey, grey));
             SDL_UpdateWindowSurfaceRects(window, &view, 1);

@@ -5,14 +5,18 @@
 # idle CPU while the marker blinks with music playing and with --mute (the state is checked: the line was
 # shown, the marker blinks, the synthesizer renders), peak memory, and a 4096 x 4096 BMP as a background;
 # typing and fade steps in the real window (main-thread CPU, the fade steps beside the bare window's fill and
-# push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen; typing beside
-# bench/typing_floor.c, a bare X client that only wakes and puts a glyph at the same pace).
-# Usage: bench/measure.sh [--launch-only | --window-only | --typing-only] [BUILD_DIR [PLAYER]]   (make bench
-# runs it after the micro-benchmarks; PLAYER is another build of the player to measure with the same game, for
-# a before and after; --launch-only stops after the launch figures, --window-only measures only typing, idle
-# muted and fades in the real window, --typing-only only typing and idle muted).
+# push of the same area at the same scale, on a 1024 x 768 and a 1920 x 1080 screen, and fitted with each
+# filter on a 1280 x 800 screen; typing beside bench/typing_floor.c, a bare X client that only wakes and puts
+# a glyph at the same pace).
+# Usage: bench/measure.sh [--launch-only | --window-only | --typing-only | --fades-only] [BUILD_DIR [PLAYER
+# [OTHER]]]   (make bench runs it after the micro-benchmarks; PLAYER is another build of the player to
+# measure with the same game, for a before and after; --launch-only stops after the launch figures,
+# --window-only measures only typing, idle muted and fades in the real window, --typing-only only typing and
+# idle muted, --fades-only only the fades; OTHER, with --fades-only, a second build whose fades are measured
+# in turn with PLAYER's and the bare window's, for a before and after in one run).
 # MEASURE_CPUS=0-3 runs everything (the X servers too) on those cores (taskset); MEASURE_RUNS=N interleaved
-# runs of each typing and fade figure (default 3), of which the median is taken.
+# runs of each typing and fade figure (default 3), of which the median is taken; MEASURE_FADES="1024x768
+# 1920x1080 fit" (the default) names the screens whose fades are measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -n "${MEASURE_CPUS:-}" ] && [ -z "${MEASURE_PINNED:-}" ]; then
@@ -21,13 +25,17 @@ fi
 launch_only= window_only=
 if [ "${1:-}" = --launch-only ]; then launch_only=1; shift; fi
 if [ "${1:-}" = --window-only ]; then window_only=1; shift; fi
-typing_only=
+typing_only= fades_only=
 if [ "${1:-}" = --typing-only ]; then window_only=1 typing_only=1; shift; fi
+if [ "${1:-}" = --fades-only ]; then window_only=1 fades_only=1; shift; fi
 runs=${MEASURE_RUNS:-3}
 build=${1:-build}
 bin=$(realpath "${2:-$build/morvane}")
+other=
+if [ -n "${3:-}" ]; then other=$(realpath "$3"); fi
 game_src="$PWD/$build/demo/game"
 [ -x "$bin" ] || { echo "measure: build the player first ($bin)"; exit 1; }
+[ -z "$other" ] || [ -x "$other" ] || { echo "measure: no player at $other"; exit 1; }
 for tool in Xvfb xdotool import bc /usr/bin/time cc; do
   command -v "$tool" >/dev/null || { echo "measure: $tool is missing (scripts/setup installs it)"; exit 1; }
 done
@@ -202,9 +210,12 @@ idle_run() {
 }
 # The title's fade-out (18 steps of the scene view, 634 x 436) at a scale: the main thread's CPU over it
 # per step, the player's and the bare window's filling and sending the same area as often, in turn.
+# fade_player PLAYER SCALE [OPTION...]
 fade_player() {
+  local player=$1 scale=$2
+  shift 2
   fresh_game
-  "$bin" --game "$work/game" --mute --scale "$1" 2>/dev/null &
+  "$player" --game "$work/game" --mute --scale "$scale" "$@" 2>/dev/null &
   local pid=$! win a b
   win=$(player_window "$pid")
   sleep 5  # the opening, until the title waits for its click
@@ -217,6 +228,7 @@ fade_player() {
   wait "$pid" 2>/dev/null || true
   echo $(((b - a) / 18))
 }
+# fade_bare SCALE, or the window's size WxH for a fit
 fade_bare() {
   "$bare" "$picture" "$1" 18 94 1000 &
   local pid=$! a b
@@ -237,13 +249,19 @@ print_window_rows() {
     "$(ratio "$typing_exact" "$floor_exact")"
   printf '%-44s %10s %% %10s %% %8s\n' "idle muted, the marker blinking (main; floor)" "$floor_idle" "$idle_muted" \
     "$(ratio "$idle_muted" "$floor_idle")"
-  local row size scale fb fo
+  local row fb fo ft label
   for row in "${fade_rows[@]}"; do
-    read -r size scale fb fo <<<"$row"
-    printf '%-44s %9s us %9s us %8s\n' "fade step, scale $scale, $size screen" "$(echo "$fb / 1000" | bc -l | xargs printf '%.0f')" \
-      "$(echo "$fo / 1000" | bc -l | xargs printf '%.0f')" "$(ratio "$fo" "$fb")"
+    read -r fb fo ft label <<<"$row"
+    if [ "$ft" = - ]; then
+      printf '%-52s %9s us %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")"
+    else
+      printf '%-52s %9s us %9s us %8s %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")" \
+        "$(us "$ft")" "$(ratio "$ft" "$fb")"
+    fi
   done
 }
+typing_default=skipped typing_exact=skipped floor_default=skipped floor_exact=skipped idle_muted=skipped floor_idle=skipped
+if [ -z "$fades_only" ]; then
 echo "== typing in the real window (--mute --scale 1; the main thread; $runs runs of 8 records each, interleaved) =="
 echo "(the floor: bench/typing_floor.c, a bare Xlib client that only wakes at the same pace and puts a 20 x 20"
 echo " glyph each tick, or each third tick as the player does with exact timers, 5 s each)"
@@ -288,39 +306,84 @@ idle_muted=$(awk '{print $1}' "$work/idle.muted" | median)
 floor_idle=$(awk '{print $1}' "$work/floor.idle" | median)
 echo "median: idle muted $idle_muted % of a core ($(awk '{print $2}' "$work/idle.muted" | median) wake-ups a second;" \
   "the floor $floor_idle %)"
+fi
 if [ -n "$typing_only" ]; then
   print_window_rows
   exit 0
 fi
 
-# A second screen for the fades, 1920 x 1080.
+# Two more screens for the fades: 1920 x 1080, and 1280 x 800 for the fit.
 wide=$(free_display 131 170)
 Xvfb "$wide" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 wide_xvfb=$!
-for _ in $(seq 50); do DISPLAY=$wide xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+handheld=$(free_display 171 210)
+Xvfb "$handheld" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+wide_xvfb="$wide_xvfb $!"
+for d in "$wide" "$handheld"; do
+  for _ in $(seq 50); do DISPLAY=$d xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+done
+# The size the player's window takes with these options: the bare window is made as large.
+window_size() {
+  fresh_game
+  "$bin" --game "$work/game" --mute "$@" 2>/dev/null &
+  local pid=$! win
+  win=$(player_window "$pid")
+  xdotool getwindowgeometry --shell "$win" | awk -F= '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {print w "x" h}'
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+us() { echo "$1 / 1000" | bc -l | xargs printf '%.0f'; }
+fade_rows=()
+# fade_case SCREEN_DISPLAY LABEL BARE_ARGUMENT PLAYER_OPTION...: runs of the bare window, the player and
+# OTHER in turn.
+fade_case() {
+  local screen_display=$1 label=$2 bare_arg=$3
+  shift 3
+  : >"$work/fade.bare"
+  : >"$work/fade.ours"
+  : >"$work/fade.other"
+  for _ in $(seq "$runs"); do
+    DISPLAY=$screen_display fade_bare "$bare_arg" >>"$work/fade.bare"
+    sleep 0.5
+    DISPLAY=$screen_display fade_player "$bin" "$@" >>"$work/fade.ours"
+    sleep 0.5
+    if [ -n "$other" ]; then
+      DISPLAY=$screen_display fade_player "$other" "$@" >>"$work/fade.other"
+      sleep 0.5
+    fi
+  done
+  local fb fo ft=
+  fb=$(median <"$work/fade.bare")
+  fo=$(median <"$work/fade.ours")
+  local line="$label: bare fill + push $(us "$fb") us, player $(us "$fo") us a step ($(ratio "$fo" "$fb") x"
+  if [ -n "$other" ]; then
+    ft=$(median <"$work/fade.other")
+    line="$line; other $(us "$ft") us, $(ratio "$ft" "$fb") x"
+  fi
+  echo "$line; runs: bare $(tr '\n' ' ' <"$work/fade.bare")ns, player $(tr '\n' ' ' <"$work/fade.ours")ns${other:+, other $(tr '\n' ' ' <"$work/fade.other")ns})"
+  fade_rows+=("$fb $fo ${ft:--} $label")
+}
+fades=" ${MEASURE_FADES:-1024x768 1920x1080 fit} "
 for screen in "$display 1024x768" "$wide 1920x1080"; do
   read -r screen_display screen_size <<<"$screen"
+  [[ $fades == *" $screen_size "* ]] || continue
   echo "== a fade step in the real window on a $screen_size screen (the main thread; $runs runs, bare and player in turn) =="
   for scale in 1 2 3; do
-    : >"$work/fade.bare"
-    : >"$work/fade.ours"
-    for _ in $(seq "$runs"); do
-      DISPLAY=$screen_display fade_bare "$scale" >>"$work/fade.bare"
-      sleep 0.5
-      DISPLAY=$screen_display fade_player "$scale" >>"$work/fade.ours"
-      sleep 0.5
-    done
-    fb=$(median <"$work/fade.bare")
-    fo=$(median <"$work/fade.ours")
-    echo "scale $scale: bare fill + push $(echo "$fb / 1000" | bc -l | xargs printf '%.0f') us, player $(echo "$fo / 1000" | bc -l |
-      xargs printf '%.0f') us a step ($(ratio "$fo" "$fb") x; runs: bare $(tr '\n' ' ' <"$work/fade.bare")ns, player $(tr '\n' ' ' <"$work/fade.ours")ns)"
-    fade_rows+=("$screen_size $scale $fb $fo")
+    fade_case "$screen_display" "scale $scale, $screen_size screen" "$scale" "$scale"
   done
 done
-kill "$wide_xvfb" 2>/dev/null || true
+if [[ $fades == *" fit "* ]]; then
+  fit_size=$(DISPLAY=$handheld window_size --scale fit)
+  echo "== a fade step fitted on a 1280 x 800 screen (--scale fit: a $fit_size window; $runs runs in turn) =="
+  for filter in sharp nearest smooth; do
+    fade_case "$handheld" "fit $fit_size, --filter $filter, 1280x800 screen" "$fit_size" fit --filter "$filter"
+  done
+fi
+# shellcheck disable=SC2086
+kill $wide_xvfb 2>/dev/null || true
 wide_xvfb=
 if [ -n "$window_only" ]; then
-  echo "== typing and fades: the player beside the bare window =="
+  echo "== typing and fades: the player beside the bare window${other:+ (and OTHER after the player)} =="
   print_window_rows
   exit 0
 fi
