@@ -235,6 +235,60 @@ TEST(Compositor, ABackgroundHiddenByAPictureBoxIsPaintedWhenUncovered) {
     EXPECT_TRUE(composeAndCompare(c, w.form, frame).empty());
 }
 
+// Asked to leave them, the compositor does not draw a changed part that one picture box's pixels show
+// wholly (a fade step of the scene view), but names it and where in the picture it lies; anything else
+// over the part (a label on the box or on the form) is drawn as ever.
+TEST(Compositor, APartOnePictureShowsWhollyIsLeftToTheWindowAndDrawnWhenAsked) {
+    Picture red = std::make_shared<const Surface>(Surface(5, 5, rgb(255, 0, 0)));
+    struct Case {
+        const char* what;
+        Rect drawing;  // in the box, where red goes
+        std::function<void(Window&)> before;
+        bool left;
+    };
+    const std::vector<Case> cases = {
+        {"away from the box's label", Rect{30, 40, 5, 5}, nullptr, true},
+        {"under the box's label", Rect{10, 10, 5, 5}, nullptr, false},
+        {"under the form's label moved over the box", Rect{30, 40, 5, 5}, [](Window& w) { w.label.setBounds(45, 45, 40, 20); },
+         false},
+        {"at the box's edge, cut by it", Rect{113, 73, 5, 5}, nullptr, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Window w;
+        Compositor c;
+        Surface frame;
+        if (k.before) k.before(w);
+        composeAndCompare(c, w.form, frame);
+        blit(w.box.backBuffer(), k.drawing.x, k.drawing.y, k.drawing.w, k.drawing.h, *red, 0, 0, SRCCOPY);
+        w.box.Refresh();
+        const Surface old = frame;
+        const std::vector<Rect> drawn = c.compose(w.form, frame, 7, true);
+        Surface fresh;
+        composeClient(w.form, fresh, 7);
+        if (!k.left) {
+            EXPECT_TRUE(c.shown().empty());
+            EXPECT_FALSE(drawn.empty());
+            EXPECT_EQ(std::as_const(frame).pixels(), std::as_const(fresh).pixels());
+            continue;
+        }
+        ASSERT_EQ(c.shown().size(), 1u);
+        EXPECT_TRUE(drawn.empty());
+        const ShownPart& p = c.shown()[0];
+        EXPECT_EQ(p.source, &w.box.frontImage());
+        EXPECT_EQ(p.part.intersect(Rect{0, 0, frame.width(), frame.height()}), p.part);
+        EXPECT_EQ(std::as_const(frame).pixels(), old.pixels());  // not drawn
+        for (int y = p.part.y; y < p.part.y + p.part.h; ++y)
+            for (int x = p.part.x; x < p.part.x + p.part.w; ++x)
+                ASSERT_EQ(p.source->at(x - p.part.x + p.sourceX, y - p.part.y + p.sourceY), fresh.at(x, y)) << x << "," << y;
+        EXPECT_NE(old.at(p.part.x, p.part.y), fresh.at(p.part.x, p.part.y));
+        composeClientPart(w.form, frame, 7, p.part);
+        EXPECT_EQ(std::as_const(frame).pixels(), std::as_const(fresh).pixels());
+        EXPECT_TRUE(c.compose(w.form, frame, 7, true).empty());
+        EXPECT_TRUE(c.shown().empty());
+    }
+}
+
 class DamageInGame : public player_test::PlayerTest {};
 
 // The typewriter and the marker in the started game: one typed character is one small rectangle in the

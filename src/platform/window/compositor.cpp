@@ -135,6 +135,30 @@ size_t childrenSeenIn(const Form& form, int top, const Rect& clip, bool& covered
     return kids.size();
 }
 
+// Whether clip (client pixels, in out's) shows nothing but one picture box's front image: the topmost
+// box over all of it, holding pixels, with no child of its and no control above it there.
+bool shownWhole(const Form& form, int top, const Rect& clip, ShownPart& shown) {
+    bool covered = false;
+    const size_t count = childrenSeenIn(form, top, clip, covered);
+    if (!covered) return false;
+    const auto& kids = form.children();
+    const auto* pb = dynamic_cast<const PictureBox*>(kids[count - 1]);
+    const Surface& image = pb->frontImage();
+    if (image.uniformColor()) return false;
+    const int off = pb->clientOffset();
+    const Rect inner{pb->left() + off, top + pb->top() + off, pb->clientWidth(), pb->clientHeight()};
+    if (inner.intersect(Rect{inner.x, inner.y, image.width(), image.height()}).intersect(clip) != clip) return false;
+    auto over = [&](const Control& c, int x, int y) {
+        return c.visible() && !Rect{x + c.left(), y + c.top(), c.width(), c.height()}.intersect(clip).empty();
+    };
+    for (const Control* kid : pb->children())
+        if (over(*kid, inner.x, inner.y)) return false;
+    for (size_t i = 0; i + 1 < count; ++i)
+        if (over(*kids[i], 0, top)) return false;
+    shown = ShownPart{clip, &image, clip.x - inner.x, clip.y - inner.y};
+    return true;
+}
+
 // Draws the part area of the client area (in out's pixels, within rows top … top + h - 1).
 void composeArea(const Form& form, Surface& out, int top, const Rect& area) {
     const int w = form.clientWidth(), h = form.clientHeight();
@@ -187,6 +211,8 @@ void composeClient(const Form& form, Surface& out, int top) {
     composeArea(form, out, top, Rect{0, top, w, h});
 }
 
+void composeClientPart(const Form& form, Surface& out, int top, const Rect& part) { composeArea(form, out, top, part); }
+
 void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out) const {
     Look look;
     look.control = &ctl;
@@ -233,8 +259,9 @@ void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect
             lookAt(**it, r.x + container->clientOffset(), r.y + container->clientOffset(), Rect{}, out);
 }
 
-const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int top) {
+const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int top, bool leaveShown) {
     damage_.clear();
+    shown_.clear();
     const int w = form.clientWidth(), h = form.clientHeight();
     const Rect client{0, top, w, h};
     if (out.width() != w || out.height() < top + h) {
@@ -284,7 +311,17 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
     } else {
         mergeRects(damage_);
     }
-    for (const Rect& r : damage_) composeArea(form, out, top, r);
+    ShownPart part;
+    for (size_t i = 0; i < damage_.size();) {
+        const Rect& r = damage_[i];
+        if (leaveShown && shownWhole(form, top, r, part)) {
+            shown_.push_back(part);
+            damage_.erase(damage_.begin() + ptrdiff_t(i));
+            continue;
+        }
+        composeArea(form, out, top, r);
+        ++i;
+    }
 
     full_ = false;
     form_ = &form;

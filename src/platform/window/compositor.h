@@ -13,6 +13,16 @@ namespace platform {
 // Renders a form's client area into rows top … top + clientHeight - 1 of out (made that size when it is
 // not): its surface, then the children bottom to top, recursively.
 void composeClient(const Form& form, Surface& out, int top = 0);
+// The same for part of it (in out's pixels), out being of the size already.
+void composeClientPart(const Form& form, Surface& out, int top, const Rect& part);
+
+// A part of the client area (in out's pixels) that one picture shows wholly, with nothing over it:
+// pixel (x, y) of the part is pixel (x - part.x + sourceX, y - part.y + sourceY) of source.
+struct ShownPart {
+    Rect part;
+    const Surface* source = nullptr;
+    int sourceX = 0, sourceY = 0;
+};
 
 // Composes one form again and again into the same surface, each time drawing only where something on it
 // changed since the last time: it keeps what every control looked like when last drawn (place, caption,
@@ -22,8 +32,12 @@ class Compositor {
 public:
     // Brings out up to date with the form (as composeClient would draw it) and returns where it drew, in
     // out's pixels: nothing when nothing changed. The first time, after a change of size and after
-    // invalidate(), that is the whole client area.
-    const std::vector<Rect>& compose(const Form& form, Surface& out, int top = 0);
+    // invalidate(), that is the whole client area. With leaveShown, a changed part that one picture shows
+    // wholly (a fade step of the scene view) is not drawn into out but listed in shown(): a window can
+    // draw it from that picture, one copy fewer, and out holds the form's pixels there only once
+    // composeClientPart has drawn them.
+    const std::vector<Rect>& compose(const Form& form, Surface& out, int top = 0, bool leaveShown = false);
+    const std::vector<ShownPart>& shown() const { return shown_; }
     void invalidate() { full_ = true; }
 
     // More changed rectangles than this are drawn as their union.
@@ -54,6 +68,7 @@ private:
     uint64_t formStamp_ = 0;
     std::vector<Look> looks_, next_;
     std::vector<Rect> damage_;
+    std::vector<ShownPart> shown_;
 };
 
 }  // namespace platform
