@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -175,6 +176,35 @@ TEST_F(SdlWindowPush, SharpDiffersFromNearestOnlyAtTheEdgesOfItsPixels) {
     }
 }
 
+// Every window pixel of a fit, through each filter: the frame's row mixed across its column edge, then
+// two such rows mixed across their row edge, each byte by the shares, rounded down.
+TEST_F(SdlWindowPush, EveryFilterMixesEachWindowPixelAcrossBothAxes) {
+    for (auto filter : {sdl::ScaleFilter::Sharp, sdl::ScaleFilter::Nearest, sdl::ScaleFilter::Smooth}) {
+        SCOPED_TRACE(int(filter));
+        auto w = fittedWindow(1280, 800, filter);
+        ASSERT_TRUE(w->ok()) << SDL_GetError();
+        const Rect pic = w->picture();
+        const sdl::ScaleAxis columns(640, pic.w, filter), rows(480, pic.h, filter);
+        auto mix = [](Pixel a, Pixel b, int m) {
+            Pixel out = 0;
+            for (int shift : {0, 8, 16})
+                out |= Pixel(((int(a >> shift) & 255) * (sdl::kShares - m) + (int(b >> shift) & 255) * m) / sdl::kShares) << shift;
+            return out;
+        };
+        auto across = [&](int px, int fy) {
+            const int c = columns.first[size_t(px)];
+            return mix(w->frame.at(c, fy), w->frame.at(std::min(c + 1, 639), fy), columns.mix[size_t(px)]);
+        };
+        const std::vector<Pixel> shown = windowPixels(*w);
+        for (int y = 0; y < pic.h; ++y)
+            for (int px = 0; px < pic.w; ++px) {
+                const int r = rows.first[size_t(y)], m = rows.mix[size_t(y)];
+                const Pixel want = m ? mix(across(px, r), across(px, r + 1), m) : across(px, r);
+                ASSERT_EQ(shown[size_t(pic.y + y) * 1280 + size_t(pic.x + px)], want) << px << "," << y;
+            }
+    }
+}
+
 TEST_F(SdlWindowPush, AFittedWindowSendsOnlyWhatChangedAsADrawingOfAllWouldShowIt) {
     for (auto filter : {sdl::ScaleFilter::Sharp, sdl::ScaleFilter::Nearest, sdl::ScaleFilter::Smooth}) {
         SCOPED_TRACE(int(filter));
@@ -193,6 +223,87 @@ TEST_F(SdlWindowPush, AFittedWindowSendsOnlyWhatChangedAsADrawingOfAllWouldShowI
         w->push();
         EXPECT_TRUE(part == windowPixels(*w));
     }
+}
+
+// A part the window is told to show from a picture: the push draws it from there, and at a whole factor
+// leaves the frame as it was until the frame is refreshed; a push that draws all of the window, or a
+// fitted one (which mixes pixels across the part's edges), refreshes it first.
+TEST_F(SdlWindowPush, APartShownFromAPictureIsDrawnFromItAndTheFrameTakesItWhenRefreshed) {
+    struct Case {
+        int scale;  // 0: fitted to 1280 x 800
+        bool whole;  // the push draws all of the window
+        Rect part;
+    };
+    const Rect inside{3, 17, 597, 431}, rows{0, 17, 640, 431};
+    for (const Case& k : {Case{1, false, inside}, Case{2, false, rows}, Case{3, false, inside}, Case{2, true, inside},
+                          Case{0, false, inside}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << k.scale << (k.whole ? ", whole" : "") << ", width " << k.part.w);
+        auto w = k.scale ? std::make_unique<sdl::SdlWindow>("shown", 0, 0, 640, 480, k.scale)
+                         : fittedWindow(1280, 800, sdl::ScaleFilter::Smooth);
+        ASSERT_TRUE(w->ok()) << SDL_GetError();
+        if (k.scale) {
+            fillNoise(w->frame);
+            w->frameChanged();
+            w->push();
+        }
+        Surface picture(660, 460);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.set(x, y, rgb(uint8_t(x), uint8_t(y), uint8_t(x * y)));
+        const Rect& part = k.part;
+        const int sx = 2, sy = 5;
+        Surface expected = w->frame;
+        for (int y = 0; y < part.h; ++y)
+            for (int x = 0; x < part.w; ++x) expected.set(part.x + x, part.y + y, picture.at(sx + x, sy + y));
+        std::vector<Rect> redrawn;
+        w->redrawFrame = [&](const Rect& r) {
+            redrawn.push_back(r);
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) w->frame.set(x, y, expected.at(x, y));
+        };
+        const Surface before = w->frame;
+        w->frameShows(part, picture, sx, sy);
+        if (k.whole) w->invalidate();
+        w->push();
+        EXPECT_EQ(w->lastPushed(), (std::vector<Rect>{k.whole ? Rect{0, 0, 640, 480} : part}));
+        const bool refreshed = k.whole || !k.scale;
+        EXPECT_EQ(std::as_const(w->frame).pixels(), (refreshed ? expected : before).pixels());
+        EXPECT_EQ(w->frameStale(), !refreshed);
+        w->refreshFrame();
+        EXPECT_EQ(redrawn, std::vector<Rect>{part});
+        EXPECT_EQ(std::as_const(w->frame).pixels(), std::as_const(expected).pixels());
+        EXPECT_FALSE(w->frameStale());
+        if (k.scale) {
+            EXPECT_TRUE(showsFrame(*w));
+        } else {
+            const std::vector<Pixel> shownPart = windowPixels(*w);
+            w->invalidate();
+            w->push();
+            EXPECT_TRUE(shownPart == windowPixels(*w));
+        }
+    }
+}
+
+// A line typed from a picture leaves a part of the frame behind a glyph at a time: however many, the
+// frame is drawn again in a few parts that hold them all.
+TEST_F(SdlWindowPush, ManyPartsShownFromAPictureAreRedrawnInAFewThatHoldThemAll) {
+    sdl::SdlWindow w("glyphs", 0, 0, 640, 480, 1);
+    ASSERT_TRUE(w.ok()) << SDL_GetError();
+    fillNoise(w.frame);
+    w.frameChanged();
+    w.push();
+    std::vector<Rect> redrawn;
+    w.redrawFrame = [&](const Rect& r) { redrawn.push_back(r); };
+    const Surface glyphs(640, 480, rgb(9, 9, 9));
+    std::vector<Rect> typed;
+    for (int i = 0; i < 300; ++i) {
+        typed.push_back(Rect{(i % 30) * 20, 100 + (i / 30) * 20, 16, 16});
+        w.frameShows(typed.back(), glyphs, typed.back().x, typed.back().y);
+        w.push();
+    }
+    w.refreshFrame();
+    EXPECT_LE(redrawn.size(), 8u);
+    for (const Rect& g : typed)
+        EXPECT_TRUE(std::any_of(redrawn.begin(), redrawn.end(), [&](const Rect& r) { return r.unite(g) == r; }));
 }
 
 TEST_F(SdlWindowPush, AFittedWindowMapsTheMouseToThePixelItShows) {

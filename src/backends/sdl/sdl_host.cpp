@@ -668,6 +668,8 @@ void SdlHost::Impl::pushWithNote(bool frameRedrawn) {
     update(markLayer, markText, mark.version, [&](const Surface& image) {
         return Rect{mark.right - image.width(), menuHeight + mark.bottom - image.height(), image.width(), image.height()};
     });
+    // The layers and the frame's pixels beneath them come from the frame.
+    if (changed || (frameRedrawn && !(note.rect.empty() && markLayer.rect.empty()))) window->refreshFrame();
     if (!changed && !frameRedrawn) return window->push();
     // Drawn over the frame for this push only, then the frame's own pixels are put back: the screenshot and
     // the compositor's next round see the window without them.
@@ -701,7 +703,13 @@ void SdlHost::Impl::present() {
             // A drop-down that closed or moved, or an overlay that changed or went, leaves client pixels to
             // draw again (the frame beneath the overlay holds the overlay's, not the compositor's).
             if (menuChanged || overlayChanged) compositor.invalidate();
-            const std::vector<Rect>& drawn = compositor.compose(*main, frame, menuHeight);
+            // What one picture shows wholly the window draws from it, unless something is drawn over the
+            // frame this time: then the frame holds all of it first.
+            const bool menuDrawn = menu && (menuChanged || menu->isOpen());
+            const bool leaveShown = overlayNow == 0 && !menuDrawn;
+            if (!leaveShown) window->refreshFrame();
+            const std::vector<Rect>& drawn = compositor.compose(*main, frame, menuHeight, leaveShown);
+            for (const ShownPart& p : compositor.shown()) window->frameShows(p.part, *p.source, p.sourceX, p.sourceY);
             shownChange = main->changeCount;
             shownSurface = main->surfaceVersion();
             // Over what the compositor drew: all of it where it drew over the overlay's place.
@@ -715,8 +723,8 @@ void SdlHost::Impl::present() {
                 overlayRect = Rect{};
             }
             shownOverlay = overlayNow;
-            if (overlayDrawn && !(menu && (menuChanged || menu->isOpen()))) window->frameChanged(overlayRect);
-            if (menu && (menuChanged || menu->isOpen())) {
+            if (overlayDrawn && !menuDrawn) window->frameChanged(overlayRect);
+            if (menuDrawn) {
                 menu->draw(frame);
                 shownMenu = menu->version();
                 window->frameChanged();
@@ -875,6 +883,11 @@ bool SdlHost::open(Form& mainForm) {
         d.window.reset();
         return false;
     }
+    // What the window showed straight from a picture (a fade step of the scene view) is drawn into the
+    // frame only when someone reads or draws on the frame.
+    d.window->redrawFrame = [&d](const Rect& part) {
+        if (d.main) composeClientPart(*d.main, d.window->frame, d.menuHeight, part);
+    };
     d.window->setFit(d.options.fit, d.options.filter);
     if (fitW > 0) d.window->setWindowedSize(fitW, fitH);
     d.window->setIcon(mainForm.icon ? *mainForm.icon : defaultWindowIcon(FontChoice{&fonts(), textLanguage()}));
@@ -988,6 +1001,7 @@ std::string SdlHost::portalParentWindow() const {
 Surface SdlHost::windowPicture() {
     if (!impl_->window) return Host::windowPicture();
     impl_->present();  // the picture as of this moment, not as of the last round
+    impl_->window->refreshFrame();
     return impl_->window->frame;
 }
 

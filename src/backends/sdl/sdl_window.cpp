@@ -196,18 +196,49 @@ void SdlWindow::setIcon(const Surface& icon) {
     SDL_FreeSurface(s);
 }
 
-void SdlWindow::frameChanged(const Rect& part) {
-    const Rect r = part.intersect(Rect{0, 0, frame.width(), frame.height()});
-    if (r.empty()) return;
-    // A part inside one already waiting adds nothing; the compositor sends few, so a plain list will do.
-    for (Rect& d : damage_) {
+namespace {
+
+// A part inside one already listed adds nothing; the compositor sends few, so a plain list will do.
+void addPart(std::vector<Rect>& parts, const Rect& r) {
+    for (Rect& d : parts) {
         if (d.unite(r) == d) return;
         if (r.unite(d) == r) {
             d = r;
             return;
         }
     }
-    damage_.push_back(r);
+    parts.push_back(r);
+}
+
+}  // namespace
+
+void SdlWindow::frameChanged(const Rect& part) {
+    const Rect r = part.intersect(Rect{0, 0, frame.width(), frame.height()});
+    if (!r.empty()) addPart(damage_, r);
+}
+
+void SdlWindow::frameShows(const Rect& part, const Surface& source, int sourceX, int sourceY) {
+    const Rect r = part.intersect(Rect{0, 0, frame.width(), frame.height()});
+    if (r.empty()) return;
+    const int x = sourceX + (r.x - part.x), y = sourceY + (r.y - part.y);
+    if (!redrawFrame) {
+        // Nobody could draw the frame there later: it takes the pixels now.
+        for (int row = 0; row < r.h; ++row) std::copy_n(source.row(y + row) + x, r.w, frame.row(r.y + row) + r.x);
+        frame.touch(r);
+        return frameChanged(r);
+    }
+    fromSource_.push_back(FromSource{r, &source, x, y});
+}
+
+void SdlWindow::refreshFrame() {
+    if (!redrawFrame) return;
+    for (const Rect& r : stale_) redrawFrame(r);
+    for (const FromSource& p : fromSource_) {
+        redrawFrame(p.part);
+        frameChanged(p.part);
+    }
+    stale_.clear();
+    fromSource_.clear();
 }
 
 namespace {
@@ -279,6 +310,12 @@ void widenRows(uint32_t* const* out, int rows, const uint32_t* src, int outW, in
 // Draws frame rows y0 … y1-1, columns x0 … x1-1, each pixel as a scale x scale block.
 void SdlWindow::drawRows(const Target& t, int y0, int y1, int x0, int x1) {
     if (scaler_) return drawFittedRows(t, onWindow(Rect{x0, y0, x1 - x0, y1 - y0}));
+    const Surface& shown = frame;  // read only: a shared or one-colour frame stays so
+    drawRows(t, Source{shown.row(0), size_t(shown.width()), 0, 0}, y0, y1, x0, x1);
+}
+
+// The same at a whole factor, the pixels read from `from`.
+void SdlWindow::drawRows(const Target& t, const Source& from, int y0, int y1, int x0, int x1) {
     const uint32_t format = t.format;
     // RGB888 ignores the top byte, which frame pixels keep 0; ARGB8888 wants it opaque.
     const bool plain = format == SDL_PIXELFORMAT_RGB888;
@@ -294,9 +331,8 @@ void SdlWindow::drawRows(const Target& t, int y0, int y1, int x0, int x1) {
     SDL_Surface* const s = t.surface;
     if (s && SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     uint8_t* const pixels = s ? static_cast<uint8_t*>(s->pixels) : t.pixels;
-    const Surface& shown = frame;  // read only: a shared or one-colour frame stays so
     for (int y = y0; y < y1; ++y) {
-        const Pixel* src = shown.row(y) + x0;
+        const Pixel* src = from.row(y, x0);
         // The window rows of this frame row's blocks that lie inside the window.
         const int top = offY_ + y * scale_;
         const int k0 = std::max(0, -top), k1 = std::min(scale_, t.h - top);
@@ -344,13 +380,16 @@ void SdlWindow::drawFittedRows(const Target& t, const Rect& out) {
 }
 
 void SdlWindow::push() {
-    if (!window_ || (damage_.empty() && !full_)) return;
+    if (!window_ || (damage_.empty() && fromSource_.empty() && !full_)) return;
     Target t;
     if (!target(t)) return;
     const int fw = frame.width(), fh = frame.height();
     pushed_.clear();
     ++pushCount_;
-    if (full_ || shownW_ != fw || shownH_ != fh) {
+    const bool whole = full_ || shownW_ != fw || shownH_ != fh;
+    // A fitted picture mixes pixels across a part's edges, which only the frame holds side by side.
+    if (whole || scaler_) refreshFrame();
+    if (whole) {
         // Black borders only where the scaled frame leaves some (full screen).
         if (offX_ > 0 || offY_ > 0 || outW_ < t.w || outH_ < t.h) {
             if (t.surface) SDL_FillRect(t.surface, nullptr, SDL_MapRGB(t.surface->format, 0, 0, 0));
@@ -370,15 +409,33 @@ void SdlWindow::push() {
         damage_.clear();
         return;
     }
-    // Only the changed parts, scaled, and only those are sent to the screen.
+    // Only the changed parts, scaled, and only those are sent to the screen: those drawn from elsewhere
+    // first, as what was drawn on the frame after them goes over them.
     std::vector<SDL_Rect> rects;
     const Rect window{0, 0, t.w, t.h};
-    for (const Rect& d : damage_) {
-        drawRows(t, d.y, d.y + d.h, d.x, d.x + d.w);
+    auto send = [&](const Rect& d) {
         const Rect out = onWindow(d).intersect(window);
         if (!out.empty()) rects.push_back(SDL_Rect{out.x, out.y, out.w, out.h});
+        pushed_.push_back(d);
+    };
+    for (const FromSource& p : fromSource_) {
+        const Rect& d = p.part;
+        drawRows(t, Source{p.source->row(p.y) + p.x, size_t(p.source->width()), d.x, d.y}, d.y, d.y + d.h, d.x,
+                 d.x + d.w);
+        send(d);
+        addPart(stale_, d);
     }
-    pushed_ = damage_;
+    fromSource_.clear();
+    // Typed glyphs drawn from the text window add a part each: past a few, one that holds them all.
+    if (stale_.size() > kMaxStaleParts) {
+        Rect all;
+        for (const Rect& r : stale_) all = all.unite(r);
+        stale_.assign(1, all);
+    }
+    for (const Rect& d : damage_) {
+        drawRows(t, d.y, d.y + d.h, d.x, d.x + d.w);
+        send(d);
+    }
     damage_.clear();
     if (rects.empty()) return;
     if (shm_) {

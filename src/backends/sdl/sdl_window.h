@@ -4,6 +4,7 @@
 // the screen only the parts of the frame said to have changed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,17 @@ public:
     // frame changed or the window was exposed, and then draws and sends only those parts.
     void frameChanged() { frameChanged(Rect{0, 0, frame.width(), frame.height()}); }
     void frameChanged(const Rect& part);
+    // The part of the frame that the next push draws from source, pixel (x, y) of the part being pixel
+    // (x - part.x + sourceX, y - part.y + sourceY) of it, source staying as it is until then; frame itself
+    // is not drawn on there and holds its old pixels until refreshFrame() (without redrawFrame, the part
+    // is copied into frame at once).
+    void frameShows(const Rect& part, const Surface& source, int sourceX, int sourceY);
+    // Draws what frame lacks of what the window shows through redrawFrame (which draws that part of the
+    // frame as it is to be), and the parts still to be drawn from their sources then come from frame.
+    // Whoever reads frame or draws on it calls this first; a push that draws all of the frame does so.
+    void refreshFrame();
+    bool frameStale() const { return !stale_.empty() || !fromSource_.empty(); }
+    std::function<void(const Rect&)> redrawFrame;
     void push();
     // What the last push that sent anything sent, in frame pixels, and how many pushes sent anything.
     const std::vector<Rect>& lastPushed() const { return pushed_; }
@@ -82,7 +94,17 @@ private:
     struct Target;
     void layout();
     bool target(Target& t);
+    // Where drawRows reads the frame's pixels: frame pixel (x, y) is at `at`, the next row stride further.
+    struct Source {
+        const Pixel* at;
+        size_t stride;
+        int x, y;
+        const Pixel* row(int fy, int fx) const {
+            return at + ptrdiff_t(fy - y) * ptrdiff_t(stride) + ptrdiff_t(fx - x);
+        }
+    };
     void drawRows(const Target& t, int y0, int y1, int x0, int x1);
+    void drawRows(const Target& t, const Source& from, int y0, int y1, int x0, int x1);
     void drawFittedRows(const Target& t, const Rect& out);
     // The window pixels a part of the frame shows on (not cut by the window).
     Rect onWindow(const Rect& part) const;
@@ -104,6 +126,14 @@ private:
     bool full_ = true;
     int shownW_ = 0, shownH_ = 0;  // the frame size last drawn whole
     std::vector<Rect> damage_;      // the changed parts of frame not yet pushed
+    struct FromSource {
+        Rect part;
+        const Surface* source;
+        int x, y;
+    };
+    std::vector<FromSource> fromSource_;  // changed parts to be drawn from elsewhere at the next push
+    std::vector<Rect> stale_;             // parts of frame that do not hold what the window shows
+    static constexpr size_t kMaxStaleParts = 8;
     std::vector<Rect> pushed_;
     uint64_t pushCount_ = 0;
     std::vector<uint32_t> rowBuffer_;
