@@ -50,17 +50,27 @@ TEST(RasterOp, UnknownOperationDrawsNothing) {
 }
 
 TEST(RasterOp, MergeCopyBrushIsAnchoredAtTheDestinationCorner) {
-    // A blit that starts at (3, 5) and runs past one period: pixel (x, y) meets cell (x mod 8, y mod 8)
-    // of the destination's own coordinates, not of the blit rectangle or the source.
+    // Blits that start inside the surface and run past one period: pixel (x, y) meets cell (x mod 8, y mod 8)
+    // of the destination's own coordinates, not of the blit rectangle or the source, whatever boundary a
+    // row of pixels starts at (widths whose rows start at every 4 bytes of 32) and in place too.
     PatternBrush brush = numberedBrush();
-    Surface dst(24, 20, 0), src(24, 20, 0x00FFFFFF);
-    blit(dst, 3, 5, 19, 13, src, 1, 2, MERGECOPY, &brush);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 24; ++x) {
-            bool inside = x >= 3 && x < 22 && y >= 5 && y < 18;
-            Pixel expected = inside ? brush.cell[size_t((y % 8) * 8 + x % 8)] : 0;
-            ASSERT_EQ(dst.at(x, y), expected) << x << "," << y;
-        }
+    struct Case {
+        int width, x, w;
+        bool inPlace;
+    };
+    for (const Case& k : {Case{24, 3, 19, false}, Case{37, 3, 33, false}, Case{101, 1, 99, false},
+                          Case{37, 2, 35, true}, Case{101, 5, 90, true}}) {
+        SCOPED_TRACE(testing::Message() << k.width << " wide from " << k.x << (k.inPlace ? ", in place" : ""));
+        Surface dst(k.width, 20, 0x00FFFFFF), src(k.width, 20, 0x00FFFFFF);
+        dst.set(0, 0, 0x00FFFFFF);  // pixels of its own
+        blit(dst, k.x, 5, k.w, 13, k.inPlace ? dst : src, k.inPlace ? k.x : 1, k.inPlace ? 5 : 2, MERGECOPY, &brush);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < k.width; ++x) {
+                bool inside = x >= k.x && x < k.x + k.w && y >= 5 && y < 18;
+                Pixel expected = inside ? brush.cell[size_t((y % 8) * 8 + x % 8)] : 0x00FFFFFF;
+                ASSERT_EQ(dst.at(x, y), expected) << x << "," << y;
+            }
+    }
 }
 
 TEST(RasterOp, MergeCopyWithoutBrushIsBlack) {

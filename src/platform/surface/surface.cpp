@@ -63,19 +63,39 @@ PIXEL_LOOP void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     for (; i < n; ++i) d[i] &= s[i];
 }
 
-// phase[k] is the brush pixel that meets the k-th pixel of this row (the row starts in phase).
-PIXEL_LOOP void rowMerge(Pixel* __restrict d, const Pixel* __restrict s, int n, const Pixel* __restrict phase) {
-    int i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        for (int k = 0; k < kBlock; ++k) d[i + k] = s[i + k] & phase[k];
-    for (; i < n; ++i) d[i] = s[i] & phase[i & 7];
+// The pixels of a row before its first 32-byte boundary: the blocks of eight after them then store
+// without straddling two cache lines (a row of a surface starts wherever its width puts it).
+int pixelsToBoundary(const Pixel* d, int n) {
+    return std::min(n, int(((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31) / sizeof(Pixel)));
 }
 
-// The in-place steps read and write one buffer: longer blocks keep more loads in flight.
+// The brush's pixels in the order they meet the pixels of a row from its pixel `from` on.
+void cellFrom(const Pixel* phase, int from, Pixel* cell) {
+    for (int k = 0; k < kBlock; ++k) cell[k] = phase[(from + k) & 7];
+}
+
+// phase[k] is the brush pixel that meets the k-th pixel of this row (the row starts in phase).
+PIXEL_LOOP void rowMerge(Pixel* __restrict d, const Pixel* __restrict s, int n, const Pixel* __restrict phase) {
+    const int head = pixelsToBoundary(d, n);
+    for (int i = 0; i < head; ++i) d[i] = s[i] & phase[i & 7];
+    Pixel cell[kBlock];
+    cellFrom(phase, head, cell);
+    Pixel* __restrict e = d + head;
+    const Pixel* __restrict t = s + head;
+    const int m = n - head;
+    int i = 0;
+    for (; i + kBlock <= m; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) e[i + k] = t[i + k] & cell[k];
+    for (; i < m; ++i) e[i] = t[i] & cell[i & 7];
+}
+
+// The in-place steps read and write one buffer: longer blocks keep more loads in flight; they start at a
+// 32-byte boundary too.
 constexpr int kLongBlock = 4 * kBlock;
 
 PIXEL_LOOP void rowNotInPlace(Pixel* __restrict d, int n) {
     int i = 0;
+    for (const int head = pixelsToBoundary(d, n); i < head; ++i) d[i] = ~d[i] & kColourMask;
     for (; i + kLongBlock <= n; i += kLongBlock)
         for (int k = 0; k < kLongBlock; ++k) d[i + k] = ~d[i + k] & kColourMask;
     for (; i + kBlock <= n; i += kBlock)
@@ -84,17 +104,23 @@ PIXEL_LOOP void rowNotInPlace(Pixel* __restrict d, int n) {
 }
 
 PIXEL_LOOP void rowMergeInPlace(Pixel* __restrict d, int n, const Pixel* __restrict phase) {
+    const int head = pixelsToBoundary(d, n);
+    for (int i = 0; i < head; ++i) d[i] &= phase[i & 7];
+    Pixel cell[kBlock];
+    cellFrom(phase, head, cell);
+    Pixel* __restrict e = d + head;
+    const int m = n - head;
     int i = 0;
-    for (; i + kLongBlock <= n; i += kLongBlock)
+    for (; i + kLongBlock <= m; i += kLongBlock)
         for (int k = 0; k < kBlock; ++k) {
-            d[i + k] &= phase[k];
-            d[i + kBlock + k] &= phase[k];
-            d[i + 2 * kBlock + k] &= phase[k];
-            d[i + 3 * kBlock + k] &= phase[k];
+            e[i + k] &= cell[k];
+            e[i + kBlock + k] &= cell[k];
+            e[i + 2 * kBlock + k] &= cell[k];
+            e[i + 3 * kBlock + k] &= cell[k];
         }
-    for (; i + kBlock <= n; i += kBlock)
-        for (int k = 0; k < kBlock; ++k) d[i + k] &= phase[k];
-    for (; i < n; ++i) d[i] &= phase[i & 7];
+    for (; i + kBlock <= m; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) e[i + k] &= cell[k];
+    for (; i < m; ++i) e[i] &= cell[i & 7];
 }
 
 void rowFill(Pixel* __restrict d, int n, Pixel p) {
