@@ -77,6 +77,9 @@ struct Shown {
         top = form->Form.menuBarHeight();
         window = std::make_unique<platform::sdl::SdlWindow>("bench", 0, 0, form->Form.clientWidth(),
                                                             top + form->Form.clientHeight(), scale);
+        window->redrawFrame = [this](const Rect& part) {
+            platform::composeClientPart(form->Form, window->frame, top, part);
+        };
         if (fitW > 0) {
             window->setFit(true, filter);
             window->setWindowedSize(fitW, fitH);
@@ -89,8 +92,12 @@ struct Shown {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    // As the window host does without a menu, a note or an overlay up: what one picture shows wholly the
+    // window draws from it.
     void present() {
-        for (const Rect& r : compositor.compose(form->Form, window->frame, top)) window->frameChanged(r);
+        for (const Rect& r : compositor.compose(form->Form, window->frame, top, true)) window->frameChanged(r);
+        for (const platform::ShownPart& p : compositor.shown())
+            window->frameShows(p.part, *p.source, p.sourceX, p.sourceY);
         window->push();
     }
     // The scene view, in frame pixels.
