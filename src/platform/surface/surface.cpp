@@ -184,8 +184,9 @@ Rect Surface::damageSince(uint64_t v) const {
 Surface::Surface(int width, int height, Pixel fill) { resize(width, height, fill); }
 
 void Surface::materialize() const {
+    // Fresh pixels are black already.
     auto pixels = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_));
-    rowFill(pixels->data(), int(pixels->size()), uniform_);
+    if (uniform_ != 0) rowFill(pixels->data(), int(pixels->size()), uniform_);
     pixels_ = std::move(pixels);
 }
 
@@ -203,11 +204,13 @@ std::shared_ptr<std::vector<Pixel>> Surface::takeSpare() {
     return nullptr;
 }
 
-std::shared_ptr<const std::vector<Pixel>> Surface::rewriteWhole() {
+std::shared_ptr<const std::vector<Pixel>> Surface::rewriteWhole(bool readsOwn) {
     if (pixels_ && pixels_.use_count() == 1) return nullptr;
     std::shared_ptr<const std::vector<Pixel>> old = pixels_;
     if (!old) {
-        materialize();
+        // One colour: written out only for a drawing that reads it.
+        if (readsOwn) materialize();
+        else pixels_ = std::make_shared<std::vector<Pixel>>(size_t(width_) * size_t(height_));
         return nullptr;
     }
     pixels_ = takeSpare();
@@ -328,7 +331,7 @@ int32_t blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int s
     std::shared_ptr<const std::vector<Pixel>> before;
     const bool whole = a.dx == 0 && a.dy == 0 && a.w == dst.width() && a.h == dst.height();
     if (whole && (inPlace ? rop == MERGECOPY || rop == NOTSRCCOPY : from != &dst && rop != SRCPAINT && rop != SRCAND))
-        before = dst.rewriteWhole();
+        before = dst.rewriteWhole(inPlace);
     // Row pointers from the first row's: asking the surface for each row checks every time whether its
     // pixels are shared.
     Pixel* const dstTop = dst.row(a.dy) + a.dx;

@@ -71,8 +71,9 @@ public:
     // For a drawing over all of the surface: pixels of its own to write, the old ones left to whoever
     // shares them, without copying them first (the spare a follower gave back, else fresh memory). Returns
     // the pixels it had, which an in-place operation reads from; null when it held none or had them alone
-    // (it then writes over them as they are).
-    std::shared_ptr<const std::vector<Pixel>> rewriteWhole();
+    // (it then writes over them as they are). One colour is written out first only when readsOwn (the
+    // drawing reads the pixels it writes over).
+    std::shared_ptr<const std::vector<Pixel>> rewriteWhole(bool readsOwn = true);
 
     // The colour of every pixel, when the surface is one colour and holds no pixels (nothing to read).
     std::optional<Pixel> uniformColor() const {
