@@ -212,6 +212,43 @@ TEST(Compositor, EachKindOfChangeRedrawsItsPartOnly) {
     }
 }
 
+// A control added beneath the others moves every look after it to where the look of another kind of control
+// was kept; each change after that is still found, and drawn alone.
+TEST(Compositor, ChangesAreFoundAfterAControlIsAddedBeneathTheOthers) {
+    CommandButton button{"button"};  // outlives the form that holds it
+    Window w;
+    Compositor c;
+    Surface frame;
+    for (int round = 0; round < 3; ++round) composeAndCompare(c, w.form, frame);
+    button.setBounds(5, 5, 40, 20);
+    button.setCaption(u"ボタン");
+    w.form.addChild(button);
+    EXPECT_EQ(composeAndCompare(c, w.form, frame).size(), 1u);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int64_t mostArea;  // the changed part, at most; 0: nothing drawn
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, 0},
+        {"the label's caption", [&] { w.label.setCaption(u"ラベル二"); }, 150 * 20},
+        {"a glyph printed into the box", [&] { w.box.Print(u"字"); }, 16 * 16},
+        {"the button's caption", [&] { button.setCaption(u"押す"); }, 40 * 20},
+        {"nothing again", [] {}, 0},
+        {"the label on the box hidden", [&] { w.onBox.setVisible(false); }, 60 * 20},
+        {"the button's font without a setter", [&] { button.font.bold = true; }, 40 * 20},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<Rect> drawn = composeAndCompare(c, w.form, frame);
+        int64_t area = 0;
+        for (const Rect& r : drawn) area += r.area();
+        EXPECT_LE(area, step.mostArea);
+        EXPECT_EQ(area > 0, step.mostArea > 0);
+    }
+}
+
 // The opening's picture box covers the whole window: the window's background picture is neither made nor
 // painted until the box moves off it, and then shows where it was uncovered.
 TEST(Compositor, ABackgroundHiddenByAPictureBoxIsPaintedWhenUncovered) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/text/text_layout.h"
@@ -194,6 +195,16 @@ void mergeRects(std::vector<Rect>& rects) {
     }
 }
 
+Compositor::ControlKind kindOf(const Control& ctl) {
+    using Kind = Compositor::ControlKind;
+    if (dynamic_cast<const PictureBox*>(&ctl)) return Kind::PictureBox;
+    if (dynamic_cast<const Label*>(&ctl)) return Kind::Label;
+    if (dynamic_cast<const ImageBox*>(&ctl)) return Kind::ImageBox;
+    if (dynamic_cast<const CommandButton*>(&ctl)) return Kind::Button;
+    if (dynamic_cast<const Container*>(&ctl)) return Kind::Container;
+    return Kind::Other;
+}
+
 enum LookFlags {
     kEnabled = 1,
     kTransparent = 2,
@@ -213,15 +224,31 @@ void composeClient(const Form& form, Surface& out, int top) {
 
 void composeClientPart(const Form& form, Surface& out, int top, const Rect& part) { composeArea(form, out, top, part); }
 
-void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out) const {
-    Look look;
+void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out,
+                        size_t& filled) const {
+    static const FontSpec kNoFont;
+    if (filled == out.size()) out.emplace_back();
+    Look& look = out[filled++];
     look.control = &ctl;
     const Rect r{originX + ctl.left(), originY + ctl.top(), ctl.width(), ctl.height()};
     const bool shown = ctl.visible() && !clip.empty();
-    if (shown) look.area = r.intersect(clip);
+    look.area = shown ? r.intersect(clip) : Rect{};
+    look.content = Rect{};
+    look.stamp = 0;
+    look.originX = look.originY = 0;
+    look.fore = look.back = 0;
     look.flags = ctl.enabled() ? kEnabled : 0;
     Rect innerClip;
-    if (auto* pb = dynamic_cast<const PictureBox*>(&ctl)) {
+    // The kind follows from the type alone, and the look this slot held a round before was very likely
+    // of a control of the same type: then the casts need not be asked again.
+    const std::type_info& type = typeid(ctl);
+    if (!look.type || *look.type != type) {
+        look.type = &type;
+        look.kind = kindOf(ctl);
+    }
+    const ControlKind kind = look.kind;
+    if (kind == ControlKind::PictureBox) {
+        const auto* pb = static_cast<const PictureBox*>(&ctl);
         const int off = pb->clientOffset();
         const Rect inner{r.x + off, r.y + off, pb->clientWidth(), pb->clientHeight()};
         if (shown) {
@@ -232,31 +259,39 @@ void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect
             look.originY = inner.y;
         }
         look.flags |= off ? kBorder : 0;
-        out.push_back(std::move(look));
-        // The kids stand in the client area, whose origin moves with the box.
+        look.caption.clear();
+        look.font = kNoFont;
+        // The kids stand in the client area, whose origin moves with the box (look is not used past here:
+        // their looks may move the vector).
         for (auto it = pb->children().rbegin(); it != pb->children().rend(); ++it)
-            lookAt(**it, inner.x, inner.y, innerClip, out);
+            lookAt(**it, inner.x, inner.y, innerClip, out, filled);
         return;
     }
-    if (auto* label = dynamic_cast<const Label*>(&ctl)) {
+    look.caption.clear();
+    look.font = kNoFont;
+    if (kind == ControlKind::Label) {
+        const auto* label = static_cast<const Label*>(&ctl);
         look.caption = label->caption();
         look.font = label->font();
         look.fore = label->foreColor();
         look.back = label->backColor;
         look.flags |= (label->transparent ? kTransparent : 0) | (label->wordWrap ? kWordWrap : 0) |
                       (int(label->alignment()) << kAlignShift);
-    } else if (auto* image = dynamic_cast<const ImageBox*>(&ctl)) {
+    } else if (kind == ControlKind::ImageBox) {
+        const auto* image = static_cast<const ImageBox*>(&ctl);
         look.stamp = image->picture() ? image->picture()->version() : 0;
         look.content = image->picture() ? Rect{0, 0, image->picture()->width(), image->picture()->height()} : Rect{};
         look.flags |= (image->border ? kBorder : 0) | (image->stretch ? kStretch : 0);
-    } else if (auto* button = dynamic_cast<const CommandButton*>(&ctl)) {
+    } else if (kind == ControlKind::Button) {
+        const auto* button = static_cast<const CommandButton*>(&ctl);
         look.caption = button->caption();
         look.font = button->font;
     }
-    out.push_back(std::move(look));
-    if (auto* container = dynamic_cast<const Container*>(&ctl))
-        for (auto it = container->children().rbegin(); it != container->children().rend(); ++it)
-            lookAt(**it, r.x + container->clientOffset(), r.y + container->clientOffset(), Rect{}, out);
+    if (kind == ControlKind::Container) {
+        const auto& box = static_cast<const Container&>(ctl);
+        for (auto it = box.children().rbegin(); it != box.children().rend(); ++it)
+            lookAt(**it, r.x + box.clientOffset(), r.y + box.clientOffset(), Rect{}, out, filled);
+    }
 }
 
 const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int top, bool leaveShown) {
@@ -270,9 +305,10 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
     }
     if (&form != form_ || w != width_ || h != height_ || top != top_) full_ = true;
 
-    next_.clear();
+    size_t filled = 0;
     const auto& kids = form.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) lookAt(**it, 0, top, client, next_);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) lookAt(**it, 0, top, client, next_, filled);
+    next_.resize(filled);
     // A repaint of the window's own surface waits while a picture box hides all of it: uncovering it later
     // changes that box's look, which draws again where the box was, and the repaint comes with it.
     bool hidden = false;
@@ -296,8 +332,9 @@ const std::vector<Rect>& Compositor::compose(const Form& form, Surface& out, int
                 add(was.area);
                 add(now.area);
             } else if (now.stamp != was.stamp && !now.area.empty()) {
-                if (auto* pb = dynamic_cast<const PictureBox*>(now.control)) {
+                if (now.kind == ControlKind::PictureBox) {
                     // Only where the shown picture changed since it was drawn.
+                    const auto* pb = static_cast<const PictureBox*>(now.control);
                     const Rect changed = pb->frontImage().damageSince(was.stamp);
                     add(changed.moved(now.originX, now.originY).intersect(now.content));
                 } else {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/window/controls.h"
@@ -43,10 +44,14 @@ public:
     // More changed rectangles than this are drawn as their union.
     static constexpr size_t kMaxRects = 8;
 
+    enum class ControlKind : uint8_t { Other, PictureBox, Label, ImageBox, Button, Container };
+
 private:
     // What one control looked like when it was drawn; kids of a container follow it.
     struct Look {
         const Control* control = nullptr;
+        const std::type_info* type = nullptr;  // the control's, with its kind
+        ControlKind kind = ControlKind::Other;
         Rect area;     // what of it could be seen, in out's pixels (empty: hidden or clipped away)
         Rect content;  // a picture box's client area, clipped; an image box's picture
         uint64_t stamp = 0;  // the picture box's front image or the image box's picture
@@ -60,7 +65,10 @@ private:
                    fore == o.fore && back == o.back && flags == o.flags && originX == o.originX && originY == o.originY;
         }
     };
-    void lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out) const;
+    // Writes the looks of ctl and its kids into out from out[filled] on, over the looks a round before
+    // left there: their captions' and fonts' storage is reused rather than made anew on every tick.
+    void lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out,
+                size_t& filled) const;
 
     bool full_ = true;
     int width_ = -1, height_ = -1, top_ = -1;

@@ -62,7 +62,7 @@ void Control::setVisible(bool v) {
 Form* Control::form() const {
     const Control* c = this;
     while (c->parent_) c = c->parent_;
-    return dynamic_cast<Form*>(const_cast<Control*>(c));
+    return c->isForm_ ? static_cast<Form*>(const_cast<Control*>(c)) : nullptr;
 }
 
 void Control::changed() {
@@ -114,9 +114,11 @@ Font& PictureBox::fontObject() {
     // The face depends on the host's fonts and text language too, which may be set after the first text
     // was printed.
     const Host* host = hostOf(*this);
-    if (!font_ || fontHost_ != host || fontLanguage_ != textLanguageOf(*this)) {
+    static const std::string kNoLanguage;
+    const std::string& language = host ? host->textLanguage() : kNoLanguage;
+    if (!font_ || fontHost_ != host || fontLanguage_ != language) {
         fontHost_ = host;
-        fontLanguage_ = textLanguageOf(*this);
+        fontLanguage_ = language;
         font_ = fontFor(*this, fontSpec_);
     }
     return *font_;
@@ -206,7 +208,10 @@ void Timer::setEnabled(bool v) {
 
 // ---- Form ----
 
-Form::Form(std::string name) : Container(std::move(name)) { dc_.surface = &surface_; }
+Form::Form(std::string name) : Container(std::move(name)) {
+    isForm_ = true;
+    dc_.surface = &surface_;
+}
 
 int Form::menuBarHeight() const {
     for (const Menu* m : menus)

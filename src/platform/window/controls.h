@@ -78,6 +78,8 @@ protected:
     // Something visible changed: the host presents again.
     void changed();
     Form* form() const;
+    // Set by Form: finding a control's form on every change then needs no lookup of its type.
+    bool isForm_ = false;
 
 private:
     friend class Container;
