@@ -243,19 +243,19 @@ fade_bare() {
 
 fade_rows=()
 print_window_rows() {
-  printf '%-44s %10s %% %10s %% %8s\n' "typing, default clock (main thread; floor)" "$floor_default" "$typing_default" \
+  printf '%-58s %10s %% %10s %% %8s\n' "typing, default clock (main thread; floor)" "$floor_default" "$typing_default" \
     "$(ratio "$typing_default" "$floor_default")"
-  printf '%-44s %10s %% %10s %% %8s\n' "typing, --timer-clock exact (main thread; floor)" "$floor_exact" "$typing_exact" \
+  printf '%-58s %10s %% %10s %% %8s\n' "typing, --timer-clock exact (main thread; floor)" "$floor_exact" "$typing_exact" \
     "$(ratio "$typing_exact" "$floor_exact")"
-  printf '%-44s %10s %% %10s %% %8s\n' "idle muted, the marker blinking (main; floor)" "$floor_idle" "$idle_muted" \
+  printf '%-58s %10s %% %10s %% %8s\n' "idle muted, the marker blinking (main; floor)" "$floor_idle" "$idle_muted" \
     "$(ratio "$idle_muted" "$floor_idle")"
   local row fb fo ft label
   for row in "${fade_rows[@]}"; do
     read -r fb fo ft label <<<"$row"
     if [ "$ft" = - ]; then
-      printf '%-52s %9s us %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")"
+      printf '%-58s %9s us %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")"
     else
-      printf '%-52s %9s us %9s us %8s %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")" \
+      printf '%-58s %9s us %9s us %8s %9s us %8s\n' "fade step, $label" "$(us "$fb")" "$(us "$fo")" "$(ratio "$fo" "$fb")" \
         "$(us "$ft")" "$(ratio "$ft" "$fb")"
     fi
   done
@@ -530,21 +530,21 @@ echo "peak memory: $big_peak MB (the picture's pixels: 64 MB); the run takes $((
   "the demo's background ($big against $small ms)"
 
 echo "== the player beside the bare window =="
-printf '%-44s %12s %12s %8s\n' "" "bare window" "player" "ratio"
-printf '%-44s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$ours_frame" \
+printf '%-58s %12s %12s %8s\n' "" "bare window" "player" "ratio"
+printf '%-58s %9s ms %9s ms %8s\n' "launch to the first frame" "$bare_frame" "$ours_frame" \
   "$(ratio "$ours_frame" "$bare_frame")"
-printf '%-44s %9s ms %9s ms %8s\n' "launch to the first game picture" "$bare_frame" "$ours_picture" \
+printf '%-58s %9s ms %9s ms %8s\n' "launch to the first game picture" "$bare_frame" "$ours_picture" \
   "$(ratio "$ours_picture" "$bare_frame")"
-printf '%-44s %9s ms %9s ms %8s\n' "the same with --timer-clock exact" "$bare_frame" "$exact_picture" \
+printf '%-58s %9s ms %9s ms %8s\n' "the same with --timer-clock exact" "$bare_frame" "$exact_picture" \
   "$(ratio "$exact_picture" "$bare_frame")"
-printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playing" "$bare_idle" "$music_idle" ""
-printf '%-44s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
-printf '%-44s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" \
+printf '%-58s %10s %% %10s %% %8s\n' "idle while the marker blinks, music playing" "$bare_idle" "$music_idle" ""
+printf '%-58s %10s %% %10s %% %8s\n' "idle while the marker blinks, --mute" "$bare_idle" "$mute_idle" ""
+printf '%-58s %9s MB %9s MB %8s\n' "peak memory, music playing" "$bare_peak" "$music_peak" \
   "$(ratio "$music_peak" "$bare_peak")"
-printf '%-44s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
+printf '%-58s %9s MB %9s MB %8s\n' "peak memory, --mute" "$bare_peak" "$mute_peak" "$(ratio "$mute_peak" "$bare_peak")"
 print_window_rows
 if [ -z "$refused" ]; then
-  printf '%-44s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
+  printf '%-58s %12s %9s MB\n' "peak memory, a 4096 x 4096 BMP background" "" "$big_peak"
 else
-  printf '%-44s %12s %12s\n' "peak memory, a 4096 x 4096 BMP background" "" "not shown"
+  printf '%-58s %12s %12s\n' "peak memory, a 4096 x 4096 BMP background" "" "not shown"
 fi
