@@ -226,17 +226,13 @@ void composeClientPart(const Form& form, Surface& out, int top, const Rect& part
 
 void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect& clip, std::vector<Look>& out,
                         size_t& filled) const {
-    static const FontSpec kNoFont;
     if (filled == out.size()) out.emplace_back();
     Look& look = out[filled++];
+    look.renew();
     look.control = &ctl;
     const Rect r{originX + ctl.left(), originY + ctl.top(), ctl.width(), ctl.height()};
     const bool shown = ctl.visible() && !clip.empty();
-    look.area = shown ? r.intersect(clip) : Rect{};
-    look.content = Rect{};
-    look.stamp = 0;
-    look.originX = look.originY = 0;
-    look.fore = look.back = 0;
+    if (shown) look.area = r.intersect(clip);
     look.flags = ctl.enabled() ? kEnabled : 0;
     Rect innerClip;
     // The kind follows from the type alone, and the look this slot held a round before was very likely
@@ -259,16 +255,12 @@ void Compositor::lookAt(const Control& ctl, int originX, int originY, const Rect
             look.originY = inner.y;
         }
         look.flags |= off ? kBorder : 0;
-        look.caption.clear();
-        look.font = kNoFont;
         // The kids stand in the client area, whose origin moves with the box (look is not used past here:
         // their looks may move the vector).
         for (auto it = pb->children().rbegin(); it != pb->children().rend(); ++it)
             lookAt(**it, inner.x, inner.y, innerClip, out, filled);
         return;
     }
-    look.caption.clear();
-    look.font = kNoFont;
     if (kind == ControlKind::Label) {
         const auto* label = static_cast<const Label*>(&ctl);
         look.caption = label->caption();

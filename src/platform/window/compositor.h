@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/window/controls.h"
@@ -60,6 +61,19 @@ private:
         FontSpec font;
         Pixel fore = 0, back = 0;
         int flags = 0;  // alignment, enabled, transparent, word wrap, border
+        // As a new look, but keeping its caption's and font's storage and the kind found for its type, so
+        // that a slot used again every round makes nothing anew.
+        void renew() {
+            static const FontSpec kNoFont;
+            Look fresh;
+            fresh.type = type;
+            fresh.kind = kind;
+            fresh.caption = std::move(caption);
+            fresh.caption.clear();
+            fresh.font = std::move(font);
+            fresh.font = kNoFont;
+            *this = std::move(fresh);
+        }
         bool sameLook(const Look& o) const {
             return area == o.area && content == o.content && caption == o.caption && font == o.font &&
                    fore == o.fore && back == o.back && flags == o.flags && originX == o.originX && originY == o.originY;
