@@ -46,11 +46,6 @@ red() {
 }
 # Mean brightness of the region, 0 ... 1.
 brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
-# Mean difference of two pictures (both cropped to the region, or one region each), 0 ... 1.
-difference() {  # difference A B REGION [REGION_OF_B]
-    convert \( "$1" -crop "$3" +repage \) \( "$2" -crop "${4:-$3}" +repage \) -compose difference -composite \
-        -colorspace gray -format '%[fx:mean]' info:
-}
 # Pixels that differ between two client shots, leaving out the blinking "▼" marker.
 changed_pixels() {
     convert "$1" "$2" -compose difference -composite -fill black -draw 'rectangle 585,396 626,432' \

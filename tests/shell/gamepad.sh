@@ -96,28 +96,24 @@ import -window "$window" "$work/menu_closed.png"
 pad press x
 sleep 0.5
 import -window "$window" "$work/menu_open.png"
-d=$(convert "$work/menu_closed.png" "$work/menu_open.png" -crop 200x80+0+19 +repage -compose difference -composite \
-    -colorspace gray -format '%[fx:mean]' info:)
+d=$(difference "$work/menu_closed.png" "$work/menu_open.png" 200x80+0+19)
 above "$d" 0.02 || fail "X opened no menu (difference $d)"
 pad press b
 sleep 0.5
 import -window "$window" "$work/menu_again.png"
-d=$(convert "$work/menu_closed.png" "$work/menu_again.png" -crop 200x80+0+19 +repage -compose difference -composite \
-    -colorspace gray -format '%[fx:mean]' info:)
+d=$(difference "$work/menu_closed.png" "$work/menu_again.png" 200x80+0+19)
 above "$d" 0.02 && fail "B did not close the menu (difference $d)"
 
 # The backlog from the left shoulder, over the scene view and the text window; B closes it.
 pad press leftshoulder
 sleep 0.7
 import -window "$window" "$work/backlog.png"
-d=$(convert "$work/menu_again.png" "$work/backlog.png" -crop 560x400+20+40 +repage -compose difference -composite \
-    -colorspace gray -format '%[fx:mean]' info:)
+d=$(difference "$work/menu_again.png" "$work/backlog.png" 560x400+20+40)
 above "$d" 0.02 || fail "the left shoulder opened no backlog (difference $d)"
 pad press b
 sleep 0.7
 import -window "$window" "$work/backlog_closed.png"
-d=$(convert "$work/menu_again.png" "$work/backlog_closed.png" -crop 560x400+20+40 +repage -compose difference -composite \
-    -colorspace gray -format '%[fx:mean]' info:)
+d=$(difference "$work/menu_again.png" "$work/backlog_closed.png" 560x400+20+40)
 above "$d" 0.02 && fail "B did not close the backlog (difference $d)"
 
 # ---- Unplugged in the middle of a typed line, plugged in again: the pad goes on ----

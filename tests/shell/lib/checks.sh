@@ -49,3 +49,9 @@ all_passed() {
     fi
     echo "$1: all checks passed"
 }
+
+# Mean difference of two pictures (both cropped to the region, or one region each), 0 ... 1.
+difference() {  # difference A B REGION [REGION_OF_B]
+    convert \( "$1" -crop "$3" +repage \) \( "$2" -crop "${4:-$3}" +repage \) -compose difference -composite \
+        -colorspace gray -format '%[fx:mean]' info:
+}
